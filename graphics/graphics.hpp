@@ -1,0 +1,239 @@
+// The graphics environment: one window, off-screen canvases, a blocking
+// source of input events and stream-style drawing commands.
+//
+//   gout.open(600, 600, false);
+//   gout << move_to(10, 10) << color(255, 0, 0) << box(50, 20) << refresh;
+//   event ev;
+//   while (gin >> ev) { ... }
+//
+// A canvas owns a 32-bit surface (red in bits 16-23, green 8-15, blue 0-7),
+// a pen that always lies on it, a drawing colour and an optional TrueType
+// font; without a font, text uses the built-in 8 x 17 Latin-2 bitmap font.
+// The environment starts SDL and SDL_ttf before main and ends them at exit.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+struct SDL_Surface;
+struct _TTF_Font;
+typedef struct _TTF_Font TTF_Font;
+
+namespace genv {
+
+// A drawing surface with a pen. Every drawing operation needs a surface
+// (a successful open); on a canvas without one they do nothing.
+class canvas {
+public:
+    canvas();
+    canvas(int w, int h);
+    canvas(const canvas& c);
+    canvas& operator=(const canvas&) = delete;
+    virtual ~canvas();
+    virtual void refresh();
+
+    bool open(unsigned w, unsigned h);
+    int x() const { return pen_x; }
+    int y() const { return pen_y; }
+
+    void set_color(int r, int g, int b);
+    bool move_point(int dx, int dy);
+    void draw_dot();
+    void draw_line(int dx, int dy);
+    void draw_box(int dx, int dy);
+    void draw_text(const std::string& s);
+
+    // Calls draw_line or draw_box with a length (n pixels) in place of an
+    // offset (n - 1 pixels towards the same side).
+    template <typename T>
+    void call_with_rel(T meth, int vec_x, int vec_y) {
+        if (vec_x == 0 && vec_y == 0) return;
+        (this->*meth)(vec_x - sgn(vec_x), vec_y - sgn(vec_y));
+    }
+
+    // -1 as x or y stands for 0, as w or h for the source's full size.
+    void blitfrom(const canvas& c, int x, int y, int w, int h, int to_x, int to_y);
+    bool save(const std::string& file) const;
+
+    bool load_font(const std::string& file, int size, bool antialias);
+    int twidth(const std::string& s) const;
+    int cascent() const;
+    int cdescent() const;
+
+    // When set, black pixels of this canvas are not copied by blitfrom.
+    void set_transparent(bool t) { transparent = t; }
+
+    // For tests and tools: the surface's size (0 without one) and the
+    // 32-bit word at (x, y), 0 off the surface.
+    int width() const;
+    int height() const;
+    std::uint32_t pixel(int x, int y) const;
+
+protected:
+    template <typename T>
+    int sgn(const T& a) {
+        return a < 0 ? -1 : (a > 0 ? 1 : 0);
+    }
+
+    int pen_x = 0;
+    int pen_y = 0;
+    SDL_Surface* surface = nullptr;
+    std::uint32_t pen_color = 0xFFFFFF;
+    bool transparent = false;
+    TTF_Font* font = nullptr;
+    bool antialias = false;
+    std::string font_file;
+    int font_size = 0;
+
+private:
+    void draw_builtin_text(const std::string& s);
+    void draw_ttf_text(const std::string& s);
+};
+
+// The window, as a canvas whose refresh shows the frame.
+class groutput : public canvas {
+public:
+    static groutput& instance();
+    bool open(unsigned w, unsigned h, bool fullscreen);
+    void refresh() override;
+    void showmouse(bool show);
+    void movemouse(int x, int y);
+    void set_title(const std::string& title);
+    ~groutput() override;
+
+private:
+    groutput();
+    groutput(const groutput&) = delete;
+    friend void shut_down();
+};
+
+enum event_type { ev_key = 1, ev_mouse = 2, ev_timer = 3 };
+
+enum button_t { btn_left = 1, btn_middle = 2, btn_right = 3, btn_wheelup = 4, btn_wheeldown = 5 };
+
+enum keycode_t {
+    key_tab = 9,
+    key_backspace = 8,
+    key_enter = 13,
+    key_escape = 27,
+    key_space = 32,
+    key_up = 0x10000,
+    key_down,
+    key_right,
+    key_left,
+    key_insert,
+    key_delete,
+    key_home,
+    key_end,
+    key_pgup,
+    key_pgdn,
+    key_lshift,
+    key_rshift,
+    key_lctrl,
+    key_rctrl,
+    key_lalt,
+    key_ralt,
+    key_lwin,
+    key_rwin,
+    key_menu,
+    key_numl,
+    key_capsl,
+    key_scrl,
+    key_f0 = 0x20000,
+    key_f1,
+    key_f2,
+    key_f3,
+    key_f4,
+    key_f5,
+    key_f6,
+    key_f7,
+    key_f8,
+    key_f9,
+    key_f10,
+    key_f11,
+    key_f12,
+    key_f13,
+    key_f14,
+    key_f15
+};
+
+// One input event. Presses carry positive key and button codes, releases
+// the negated codes, a pointer motion button 0; unused fields are 0.
+struct event {
+    int keycode;
+    int pos_x, pos_y;
+    int button;
+    int time;
+    int type;
+};
+
+extern const event nullev;
+
+// The input side: events from the window and the timer, one at a time.
+class grinput {
+public:
+    static grinput& instance();
+    // Blocks until the next event; after the window closed, returns nullev at once.
+    grinput& wait_event(event& ev);
+    // Stops a running timer; with wait > 0 starts one firing every wait ms.
+    void timer(int wait);
+    operator const void*() const { return quit ? nullptr : this; }
+
+private:
+    grinput() = default;
+    grinput(const grinput&) = delete;
+    bool quit = false;
+};
+
+grinput& operator>>(grinput& inp, event& ev);
+
+extern groutput& gout;
+extern grinput& gin;
+
+// Drawing commands, sent to a canvas with <<.
+struct color {
+    int red, green, blue;
+    color(int r, int g, int b) : red(r), green(g), blue(b) {}
+    void operator()(canvas& out) const { out.set_color(red, green, blue); }
+};
+
+struct move_to {
+    int pos_x, pos_y;
+    move_to(unsigned x, unsigned y) : pos_x(static_cast<int>(x)), pos_y(static_cast<int>(y)) {}
+    void operator()(canvas& out) const { out.move_point(pos_x - out.x(), pos_y - out.y()); }
+};
+
+struct line {
+    int vec_x, vec_y;
+    line(int x, int y) : vec_x(x), vec_y(y) {}
+    void operator()(canvas& out) const { out.call_with_rel(&canvas::draw_line, vec_x, vec_y); }
+};
+
+struct line_to {
+    int pos_x, pos_y;
+    line_to(unsigned x, unsigned y) : pos_x(static_cast<int>(x)), pos_y(static_cast<int>(y)) {}
+    void operator()(canvas& out) const { out.draw_line(pos_x - out.x(), pos_y - out.y()); }
+};
+
+struct box {
+    int vec_x, vec_y;
+    box(int x, int y) : vec_x(x), vec_y(y) {}
+    void operator()(canvas& out) const { out.call_with_rel(&canvas::draw_box, vec_x, vec_y); }
+};
+
+struct text {
+    std::string str;
+    text(const std::string& s) : str(s) {}
+    text(char c) : str(1, c) {}
+    void operator()(canvas& out) const { out.draw_text(str); }
+};
+
+void refresh(canvas& out);
+
+template <typename Op>
+canvas& operator<<(canvas& out, Op oper) {
+    oper(out);
+    return out;
+}
+
+}  // namespace genv

@@ -1,0 +1,186 @@
+// Text: the built-in 8 x 17 bitmap font and TrueType fonts through SDL_ttf.
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <array>
+#include <climits>
+
+#include "charfaces.hpp"
+#include "graphics.hpp"
+#include "surface_access.hpp"
+
+namespace genv {
+
+using detail::on_surface;
+using detail::row;
+using detail::surface_lock;
+
+namespace {
+
+constexpr int glyph_w = 8;
+constexpr int glyph_h = 17;
+constexpr int ascent = 13;
+constexpr int descent = 4;
+
+// Per glyph row: which columns have intensity 15 (bit k for column k), and
+// whether the glyph holds any intensity between 0 and 15. The font's shapes
+// are one-bit, so a glyph is normally a handful of plain stores per row.
+struct glyph_plan {
+    std::array<std::uint8_t, glyph_h> full{};
+    bool mixed = false;
+};
+
+constexpr std::array<glyph_plan, 256> make_plans() {
+    std::array<glyph_plan, 256> plans{};
+    for (int g = 0; g < 256; ++g)
+        for (int r = 0; r < glyph_h; ++r)
+            for (int k = 0; k < glyph_w; ++k) {
+                const unsigned a = (charfaces[g][r] >> (4 * k)) & 0xF;
+                if (a == 15) plans[g].full[r] |= static_cast<std::uint8_t>(1u << k);
+                if (a != 0 && a != 15) plans[g].mixed = true;
+            }
+    return plans;
+}
+
+const std::array<glyph_plan, 256> plans = make_plans();
+
+// new = (pen * a + old * (15 - a)) / 15 per colour byte; bits 24-31 kept.
+inline std::uint32_t mix(std::uint32_t old, std::uint32_t pen, unsigned a) {
+    std::uint32_t out = old & 0xFF000000u;
+    for (int shift = 0; shift <= 16; shift += 8) {
+        const unsigned p = (pen >> shift) & 0xFF, o = (old >> shift) & 0xFF;
+        out |= ((p * a + o * (15 - a)) / 15) << shift;
+    }
+    return out;
+}
+
+inline void plot(std::uint32_t& px, std::uint32_t pen, unsigned a) {
+    if (a == 15)
+        px = (px & 0xFF000000u) | (pen & 0x00FFFFFFu);
+    else if (a != 0)
+        px = mix(px, pen, a);
+}
+
+// One column of a glyph, cell top at row top.
+void draw_column(SDL_Surface* s, int top, int x, std::uint8_t c, int k, std::uint32_t pen) {
+    for (int r = 0; r < glyph_h; ++r) plot(row(s, top + r)[x], pen, (charfaces[c][r] >> (4 * k)) & 0xF);
+}
+
+// A whole glyph cell that lies on the surface.
+void draw_cell(SDL_Surface* s, int top, int x, std::uint8_t c, std::uint32_t pen) {
+    const glyph_plan& plan = plans[c];
+    if (plan.mixed) {
+        for (int k = 0; k < glyph_w; ++k) draw_column(s, top, x + k, c, k, pen);
+        return;
+    }
+    const std::uint32_t colour = pen & 0x00FFFFFFu;
+    for (int r = 0; r < glyph_h; ++r) {
+        unsigned bits = plan.full[r];
+        if (!bits) continue;
+        std::uint32_t* p = row(s, top + r) + x;
+        for (int k = 0; bits; ++k, bits >>= 1)
+            if (bits & 1u) p[k] = (p[k] & 0xFF000000u) | colour;
+    }
+}
+
+}  // namespace
+
+void canvas::draw_text(const std::string& s) {
+    if (!surface) return;
+    if (font)
+        draw_ttf_text(s);
+    else
+        draw_builtin_text(s);
+}
+
+void canvas::draw_builtin_text(const std::string& s) {
+    const int x0 = pen_x;
+    const int w = surface->w, h = surface->h;
+    if (pen_y <= ascent - 1 || pen_y + descent >= h || s.empty()) return;
+    surface_lock lock(surface);
+    if (!lock.ok()) return;
+    for (const char ch : s) {
+        const auto c = static_cast<std::uint8_t>(ch);
+        if (c == '\n') {
+            const long long ny = static_cast<long long>(pen_y) + glyph_h;
+            if (!on_surface(surface, x0, ny)) return;
+            pen_x = x0;
+            pen_y = static_cast<int>(ny);
+            continue;
+        }
+        if (pen_y + descent >= h) return;
+        // After TrueType text the pen may lie right of the surface.
+        if (pen_x < 0 || pen_x >= w) return;
+        const int top = pen_y - ascent;
+        if (pen_x + glyph_w - 1 < w - 1) {
+            draw_cell(surface, top, pen_x, c, pen_color);
+            pen_x += glyph_w;
+            continue;
+        }
+        // The glyph reaches the right edge: column by column, stopping the
+        // whole text on the last column of the surface.
+        for (int k = 0; k < glyph_w; ++k) {
+            draw_column(surface, top, pen_x, c, k, pen_color);
+            if (pen_x >= w - 1) return;
+            ++pen_x;
+        }
+    }
+}
+
+void canvas::draw_ttf_text(const std::string& s) {
+    SDL_Color fg;
+    fg.r = static_cast<Uint8>(pen_color >> 16);
+    fg.g = static_cast<Uint8>(pen_color >> 8);
+    fg.b = static_cast<Uint8>(pen_color);
+    fg.unused = 0;
+    SDL_Surface* img =
+        antialias ? TTF_RenderUTF8_Blended(font, s.c_str(), fg) : TTF_RenderUTF8_Solid(font, s.c_str(), fg);
+    if (!img) return;
+    // The target position must fit SDL_Rect's 16-bit fields; beyond the
+    // widest surface SDL allows nothing would show anyway.
+    if (pen_x < surface->w && pen_y < surface->h && pen_x > -img->w && pen_y > -img->h) {
+        SDL_Rect dst;
+        dst.x = static_cast<Sint16>(pen_x);
+        dst.y = static_cast<Sint16>(pen_y);
+        SDL_UpperBlit(img, nullptr, surface, &dst);
+    }
+    pen_x = img->w > INT_MAX - pen_x ? INT_MAX : pen_x + img->w;
+    SDL_FreeSurface(img);
+}
+
+bool canvas::load_font(const std::string& file, int size, bool aa) {
+    if (size < 0) size = 16;
+    if (font) {
+        TTF_CloseFont(font);
+        font = nullptr;
+    }
+    font = TTF_OpenFont(file.c_str(), size);
+    if (!font) return false;
+    font_file = file;
+    font_size = size;
+    antialias = aa;
+    return true;
+}
+
+int canvas::twidth(const std::string& s) const {
+    if (font) {
+        int w = 0, h = 0;
+        return TTF_SizeUTF8(font, s.c_str(), &w, &h) == 0 ? w : 0;
+    }
+    std::size_t longest = 0, current = 0;
+    for (const char ch : s) {
+        if (ch == '\n') {
+            current = 0;
+            continue;
+        }
+        longest = std::max(longest, ++current);
+    }
+    return static_cast<int>(std::min<std::size_t>(longest, INT_MAX / glyph_w) * glyph_w);
+}
+
+int canvas::cascent() const { return font ? TTF_FontAscent(font) : ascent; }
+
+int canvas::cdescent() const { return font ? -TTF_FontDescent(font) : descent; }
+
+}  // namespace genv
