@@ -206,7 +206,4 @@ void grinput::timer(int wait) {
 
 grinput& operator>>(grinput& inp, event& ev) { return inp.wait_event(ev); }
 
-groutput& gout = groutput::instance();
-grinput& gin = grinput::instance();
-
 }  // namespace genv

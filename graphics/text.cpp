@@ -8,10 +8,12 @@
 
 #include "charfaces.hpp"
 #include "graphics.hpp"
+#include "mix.hpp"
 #include "surface_access.hpp"
 
 namespace genv {
 
+using detail::mix;
 using detail::on_surface;
 using detail::row;
 using detail::surface_lock;
@@ -44,16 +46,6 @@ constexpr std::array<glyph_plan, 256> make_plans() {
 }
 
 const std::array<glyph_plan, 256> plans = make_plans();
-
-// new = (pen * a + old * (15 - a)) / 15 per colour byte; bits 24-31 kept.
-inline std::uint32_t mix(std::uint32_t old, std::uint32_t pen, unsigned a) {
-    std::uint32_t out = old & 0xFF000000u;
-    for (int shift = 0; shift <= 16; shift += 8) {
-        const unsigned p = (pen >> shift) & 0xFF, o = (old >> shift) & 0xFF;
-        out |= ((p * a + o * (15 - a)) / 15) << shift;
-    }
-    return out;
-}
 
 inline void plot(std::uint32_t& px, std::uint32_t pen, unsigned a) {
     if (a == 15)
