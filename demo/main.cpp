@@ -1,11 +1,21 @@
-// Opens the window and waits until it is closed.
+// The demonstration program: the form in a 600 x 600 window until it is closed.
+#include <vector>
+
+#include "form.hpp"
 #include "graphics.hpp"
 
 using namespace genv;
 
 int main() {
-    gout.open(600, 600, false);
+    if (!gout.open(600, 600, false)) return 1;
+    std::vector<Widget*> w;
+    NumericUpDown* num1;
+    NumericUpDown* num2;
+    ListBox* list1;
+    ListBox* list2;
+    buildForm(w, num1, num2, list1, list2);
+    int focus = -1;
     event ev;
-    while (gin >> ev) gout << refresh;
+    while (gin >> ev) loopPass(ev, w, focus, num1, num2, list1, list2);
     return 0;
 }

@@ -1,0 +1,32 @@
+// The demonstration form, one pass of its event loop, and its data file.
+//
+//   heading, a text box with "Hozzáad" (append its text to the first list)
+//   and "Töröl" (delete the selected item of the first list), two numeric
+//   up-downs (5..100 and -20..50) with captions, two list boxes, and F1,
+//   which saves both values and both lists to widgetItems.txt.
+#pragma once
+
+#include <vector>
+
+#include "graphics.hpp"
+#include "listbox.hpp"
+#include "numericupdown.hpp"
+#include "widget.hpp"
+
+// Creates the form's widgets, appends them to w in drawing order and sets
+// the four widgets whose data F1 saves.
+void buildForm(std::vector<Widget*>& w, NumericUpDown*& num1, NumericUpDown*& num2, ListBox*& list1, ListBox*& list2);
+
+// One pass of the loop for the event ev: a mouse event gives the focus to
+// the last widget under it (a miss keeps the old focus, -1 for none), the
+// focused widget handles the event, every widget is drawn in list order,
+// the frame is shown, and the press of F1 saves the data file.
+void loopPass(const genv::event& ev, const std::vector<Widget*>& w, int& focus, NumericUpDown* num1,
+              NumericUpDown* num2, ListBox* list1, ListBox* list2);
+
+// Rewrites widgetItems.txt in the working directory: the two values, then
+// every item of both lists, one per line. The new contents are written to a
+// temporary file beside it and renamed over it, so the file is always a
+// whole old or a whole new version; "file letrehozva!" is printed only when
+// everything was written, and on any failure the old file stays untouched.
+void makeFileFromWidgets(NumericUpDown* num1, NumericUpDown* num2, ListBox* list1, ListBox* list2);
