@@ -1,99 +1,19 @@
-// The screen and the input side: start-up before main, shut-down at exit,
-// the translation of SDL events into events, and the periodic timer.
+// The screen: start-up before main and shut-down at exit.
 #include <SDL.h>
 #include <SDL_ttf.h>
 
-#include <algorithm>
 #include <cstdlib>
-#include <iterator>
-#include <utility>
 
 #include "graphics.hpp"
+#include "input.hpp"
 
 namespace genv {
 
 void shut_down();
 
-const event nullev = {0, 0, 0, 0, 0, 0};
-
 namespace {
 
-using pair = std::pair<int, int>;
-
-// SDL key values that are reported by a key code of their own, whatever
-// character they produce. Sorted by SDL key value.
-constexpr pair keysym_tbl[] = {
-    {SDLK_DELETE, key_delete}, {SDLK_UP, key_up},         {SDLK_DOWN, key_down},      {SDLK_RIGHT, key_right},
-    {SDLK_LEFT, key_left},     {SDLK_INSERT, key_insert}, {SDLK_HOME, key_home},      {SDLK_END, key_end},
-    {SDLK_PAGEUP, key_pgup},   {SDLK_PAGEDOWN, key_pgdn}, {SDLK_F1, key_f1},          {SDLK_F2, key_f2},
-    {SDLK_F3, key_f3},         {SDLK_F4, key_f4},         {SDLK_F5, key_f5},          {SDLK_F6, key_f6},
-    {SDLK_F7, key_f7},         {SDLK_F8, key_f8},         {SDLK_F9, key_f9},          {SDLK_F10, key_f10},
-    {SDLK_F11, key_f11},       {SDLK_F12, key_f12},       {SDLK_F13, key_f13},        {SDLK_F14, key_f14},
-    {SDLK_F15, key_f15},       {SDLK_NUMLOCK, key_numl},  {SDLK_CAPSLOCK, key_capsl}, {SDLK_SCROLLOCK, key_scrl},
-    {SDLK_RSHIFT, key_rshift}, {SDLK_LSHIFT, key_lshift}, {SDLK_RCTRL, key_rctrl},    {SDLK_LCTRL, key_lctrl},
-    {SDLK_RALT, key_ralt},     {SDLK_LALT, key_lalt},     {SDLK_LSUPER, key_lwin},    {SDLK_RSUPER, key_rwin},
-    {SDLK_MENU, key_menu},
-};
-
-// Unicode code points whose Windows-1250 byte differs from the code point.
-// Sorted by code point.
-constexpr pair charcode_tbl[] = {
-    {0x0102, 0xC3}, {0x0103, 0xE3}, {0x0104, 0xA5}, {0x0105, 0xB9}, {0x0106, 0xC6}, {0x0107, 0xE6}, {0x010C, 0xC8},
-    {0x010D, 0xE8}, {0x010E, 0xCF}, {0x010F, 0xEF}, {0x0110, 0xD0}, {0x0111, 0xF0}, {0x0118, 0xCA}, {0x0119, 0xEA},
-    {0x011A, 0xCC}, {0x011B, 0xEC}, {0x0139, 0xC5}, {0x013A, 0xE5}, {0x013D, 0xBC}, {0x013E, 0xBE}, {0x0141, 0xA3},
-    {0x0142, 0xB3}, {0x0143, 0xD1}, {0x0144, 0xF1}, {0x0147, 0xD2}, {0x0148, 0xF2}, {0x0150, 0xD5}, {0x0151, 0xF5},
-    {0x0154, 0xC0}, {0x0155, 0xE0}, {0x0158, 0xD8}, {0x0159, 0xF8}, {0x015A, 0x8C}, {0x015B, 0x9C}, {0x015E, 0xAA},
-    {0x015F, 0xBA}, {0x0160, 0x8A}, {0x0161, 0x9A}, {0x0162, 0xDE}, {0x0163, 0xFE}, {0x0164, 0x8D}, {0x0165, 0x9D},
-    {0x016E, 0xD9}, {0x016F, 0xF9}, {0x0170, 0xDB}, {0x0171, 0xFB}, {0x0179, 0x8F}, {0x017A, 0x9F}, {0x017B, 0xAF},
-    {0x017C, 0xBF}, {0x017D, 0x8E}, {0x017E, 0x9E}, {0x02C7, 0xA1}, {0x02D8, 0xA2}, {0x02D9, 0xFF}, {0x02DB, 0xB2},
-    {0x02DD, 0xBD}, {0x2013, 0x96}, {0x2014, 0x97}, {0x2018, 0x91}, {0x2019, 0x92}, {0x201A, 0x82}, {0x201C, 0x93},
-    {0x201D, 0x94}, {0x201E, 0x84}, {0x2020, 0x86}, {0x2021, 0x87}, {0x2022, 0x95}, {0x2026, 0x85}, {0x2030, 0x89},
-    {0x2039, 0x8B}, {0x203A, 0x9B}, {0x20AC, 0x80}, {0x2122, 0x99},
-};
-
-static_assert(std::size(keysym_tbl) == 37);
-static_assert(std::size(charcode_tbl) == 74);
-
-template <std::size_t N>
-constexpr bool sorted(const pair (&tbl)[N]) {
-    for (std::size_t i = 1; i < N; ++i)
-        if (tbl[i - 1].first >= tbl[i].first) return false;
-    return true;
-}
-static_assert(sorted(keysym_tbl) && sorted(charcode_tbl), "binary search needs sorted tables");
-
-template <std::size_t N>
-const pair* find(const pair (&tbl)[N], int key) {
-    const pair* it =
-        std::lower_bound(std::begin(tbl), std::end(tbl), key, [](const pair& p, int k) { return p.first < k; });
-    return it != std::end(tbl) && it->first == key ? it : nullptr;
-}
-
-int key_code(const SDL_KeyboardEvent& k) {
-    int code;
-    if (const pair* p = find(keysym_tbl, k.keysym.sym))
-        code = p->second;
-    else if (k.keysym.unicode != 0) {
-        const pair* c = find(charcode_tbl, k.keysym.unicode);
-        code = c ? c->second : k.keysym.unicode;
-    } else
-        code = k.keysym.sym;
-    return k.type == SDL_KEYUP ? -code : code;
-}
-
 bool shut = false;
-
-SDL_TimerID timer_id = nullptr;
-
-Uint32 timer_event(Uint32 interval, void*) {
-    SDL_Event e;
-    e.type = SDL_USEREVENT;
-    e.user.code = static_cast<int>(SDL_GetTicks());
-    e.user.data1 = nullptr;
-    e.user.data2 = nullptr;
-    SDL_PushEvent(&e);
-    return interval;
-}
 
 void shut_down_at_exit() {
     if (!shut) shut_down();
@@ -106,6 +26,7 @@ void shut_down_at_exit() {
 void shut_down() {
     if (shut) return;
     shut = true;
+    detail::stop_timer();
     groutput& g = groutput::instance();
     if (g.surface) SDL_FreeSurface(g.surface);
     if (g.font) TTF_CloseFont(g.font);
@@ -116,8 +37,11 @@ void shut_down() {
     TTF_Quit();
 }
 
+// SDL's timer subsystem is not started: its thread wakes every millisecond
+// even when no timer runs. The periodic timer has a thread of its own, and
+// SDL_GetTicks works without the subsystem.
 groutput::groutput() {
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER) < 0) std::exit(1);
+    if (SDL_Init(SDL_INIT_VIDEO) < 0) std::exit(1);
     SDL_EnableUNICODE(1);
     surface = nullptr;
     if (TTF_Init() < 0) std::exit(1);
@@ -149,61 +73,5 @@ void groutput::showmouse(bool show) { SDL_ShowCursor(show ? 1 : 0); }
 void groutput::movemouse(int x, int y) { SDL_WarpMouse(static_cast<Uint16>(x), static_cast<Uint16>(y)); }
 
 void groutput::set_title(const std::string& title) { SDL_WM_SetCaption(title.c_str(), nullptr); }
-
-grinput& grinput::instance() {
-    static grinput single_inst;
-    return single_inst;
-}
-
-grinput& grinput::wait_event(event& ev) {
-    ev = nullev;
-    if (quit) return *this;
-    SDL_Event se;
-    for (;;) {
-        if (SDL_WaitEvent(&se) == 0) {
-            quit = true;
-            return *this;
-        }
-        switch (se.type) {
-            case SDL_KEYDOWN:
-            case SDL_KEYUP:
-                ev.type = ev_key;
-                ev.keycode = key_code(se.key);
-                if (ev.keycode == 0) continue;
-                return *this;
-            case SDL_MOUSEMOTION:
-                ev.type = ev_mouse;
-                ev.pos_x = se.motion.x;
-                ev.pos_y = se.motion.y;
-                return *this;
-            case SDL_MOUSEBUTTONDOWN:
-            case SDL_MOUSEBUTTONUP:
-                ev.type = ev_mouse;
-                ev.button = se.button.state == SDL_PRESSED ? se.button.button : -se.button.button;
-                ev.pos_x = se.button.x;
-                ev.pos_y = se.button.y;
-                return *this;
-            case SDL_QUIT:
-                quit = true;
-                return *this;
-            case SDL_USEREVENT:
-                ev.type = ev_timer;
-                ev.time = se.user.code;
-                return *this;
-            default:
-                continue;
-        }
-    }
-}
-
-void grinput::timer(int wait) {
-    if (timer_id) {
-        SDL_RemoveTimer(timer_id);
-        timer_id = nullptr;
-    }
-    if (wait > 0) timer_id = SDL_AddTimer(static_cast<Uint32>(wait), timer_event, nullptr);
-}
-
-grinput& operator>>(grinput& inp, event& ev) { return inp.wait_event(ev); }
 
 }  // namespace genv
