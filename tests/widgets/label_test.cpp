@@ -1,0 +1,53 @@
+// Label: white text from (x + 2, y + 20), one 8 x 17 cell per byte, line feeds
+// 17 rows lower at the same column, nothing else painted.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "label.hpp"
+#include "screen.hpp"
+
+using namespace wt;
+
+namespace {
+
+class LabelTest : public Screen {};
+
+// The whole window is what the text command alone paints from (x, baseline):
+// the label adds no frame and no background.
+::testing::AssertionResult window_shows_text(int x, int baseline, const std::string& s) {
+    return text_drawn_as(0, 0, 599, 599, x, baseline, s, backdrop);
+}
+
+TEST_F(LabelTest, OneLineStartsTwoRightAndTwentyBelowTheCorner) {
+    Label l(20, 10, 0, 0, "Ab");
+    l.draw();
+    EXPECT_EQ(inked_cells(22, 30), 2) << "cells of \"Ab\" from (22, 30)";
+    EXPECT_TRUE(window_shows_text(22, 30, "Ab"));
+}
+
+TEST_F(LabelTest, LineFeedStartsSeventeenRowsLowerAtTheSameColumn) {
+    // The spaces beside the line feed are cells of their own, blank ones.
+    Label l(100, 80, 0, 0, "ab \n cd");
+    l.draw();
+    EXPECT_EQ(inked_cells(102, 100), 2) << "first line from (102, 100)";
+    EXPECT_TRUE(area_is(118, 87, 125, 103, backdrop)) << "the trailing space";
+    EXPECT_TRUE(area_is(102, 104, 109, 120, backdrop)) << "the leading space of the second line";
+    EXPECT_EQ(inked_cells(110, 117), 2) << "\"cd\" from (110, 117)";
+    EXPECT_TRUE(window_shows_text(102, 100, "ab \n cd"));
+}
+
+TEST_F(LabelTest, AnAccentedByteTakesOneCell) {
+    Label l(20, 10, 0, 0, "\xE9x");
+    l.draw();
+    EXPECT_EQ(inked_cells(22, 30), 2) << "cells of e-acute and x from (22, 30)";
+    EXPECT_TRUE(window_shows_text(22, 30, "\xE9x"));
+}
+
+TEST_F(LabelTest, EmptyTextPaintsNothing) {
+    Label l(20, 10, 100, 40, "");
+    l.draw();
+    EXPECT_TRUE(area_is(0, 0, 599, 599, backdrop));
+}
+
+}  // namespace

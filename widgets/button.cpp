@@ -1,0 +1,27 @@
+#include "button.hpp"
+
+#include <utility>
+
+using namespace genv;
+
+Button::Button(int x, int y, int sx, int sy, std::string inputText, std::function<void()> action)
+    : Widget(x, y, sx, sy), IncludedText(std::move(inputText)), actionToDo(std::move(action)), push(false) {}
+
+void Button::draw() const {
+    gout << move_to(_x, _y) << color(255, 255, 255) << box(_size_x, _size_y);
+    gout << move_to(_x + 1, _y + 1) << (push ? color(255, 0, 0) : color(0, 0, 0)) << box(_size_x - 2, _size_y - 2);
+    // Neither centred nor clipped: a long caption runs past the right edge.
+    gout << move_to(_x + 2, _y + 20) << color(255, 255, 255) << text(IncludedText);
+}
+
+void Button::handle(event ev) {
+    // Whatever arrives after the press ends it, the press's own release included.
+    push = false;
+
+    // left press on me
+    if (ev.type == ev_mouse && is_selected(ev.pos_x, ev.pos_y) && ev.button == btn_left) {
+        // Set before the action runs, so an action that throws still leaves the red face.
+        push = true;
+        if (actionToDo) actionToDo();
+    }
+}

@@ -1,0 +1,21 @@
+// A box with a white frame two pixels wide around a black interior; while
+// ticked, a white X of two-pixel strokes is drawn corner to corner inside it.
+// It has no caption: put a Label beside it.
+//   left press strictly inside     tick / clear
+//   Enter, Space (focused)         tick / clear
+//   anything else                  ignored (releases, motion, other buttons and keys)
+#pragma once
+
+#include "widget.hpp"
+
+class CheckBox : public Widget {
+protected:
+    bool _checked;  // only handle changes it; starts clear
+
+public:
+    CheckBox(int x, int y, int sx, int sy);
+
+    void draw() const override;
+    void handle(genv::event ev) override;
+    virtual bool is_checked() const;
+};

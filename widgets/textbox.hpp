@@ -1,0 +1,32 @@
+// A one-line entry field: white frame, black face, white text. A left press
+// inside makes it active and shows the caret "|" after the text; text is only
+// ever added or removed at its end, and it is neither scrolled nor clipped.
+//   left press inside / outside    activate / deactivate (the marker comes and goes)
+//   codes 32-255 (active)          append the byte while the text still fits the width
+//   Backspace (active)             remove the last typed byte
+//   anything else                  ignored, and every key while inactive
+#pragma once
+
+#include <string>
+
+#include "widget.hpp"
+
+class TextBox : public Widget {
+    // The text exactly as drawn. The marker rule: while clickedOn is true the
+    // last character is the marker "|", while it is false there is none.
+    // addInsert and deleteInsert are the only operations that put it on and
+    // take it off; handle calls them in pairs so the rule holds between events.
+    std::string IncludedText;
+    bool clickedOn;
+
+public:
+    TextBox(int x, int y, int sx, int sy, std::string inputText);
+
+    void draw() const override;
+    void handle(genv::event ev) override;
+    virtual void deleteInsert();
+    virtual void addInsert();
+    virtual void writeChar(genv::event& ev);
+    // The typed text: without the marker while active, the whole text while inactive.
+    virtual std::string getIncludedText();
+};
