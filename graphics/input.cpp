@@ -68,11 +68,19 @@ constexpr bool sorted(const pair (&tbl)[N]) {
 }
 static_assert(sorted(keysym_tbl) && sorted(charcode_tbl), "binary search needs sorted tables");
 
+// Binary search without data-dependent branches: the loop has a fixed
+// number of halvings for each table, which the compiler unrolls.
 template <std::size_t N>
 const pair* find(const pair (&tbl)[N], int key) {
-    const pair* it =
-        std::lower_bound(std::begin(tbl), std::end(tbl), key, [](const pair& p, int k) { return p.first < k; });
-    return it != std::end(tbl) && it->first == key ? it : nullptr;
+    // Most keys are plain letters, below both tables.
+    if (key < tbl[0].first || key > tbl[N - 1].first) return nullptr;
+    const pair* base = tbl;
+    for (std::size_t n = N; n > 1;) {
+        const std::size_t half = n / 2;
+        base = base[half].first <= key ? base + half : base;
+        n -= half;
+    }
+    return base->first == key ? base : nullptr;
 }
 
 int key_code(const SDL_KeyboardEvent& k) {
@@ -121,8 +129,13 @@ int display_fd() {
 // Takes the next SDL event, sleeping until there is one; false when waiting failed.
 bool next_sdl_event(SDL_Event& se) {
     for (;;) {
-        SDL_PumpEvents();
-        const int got = SDL_PeepEvents(&se, 1, SDL_GETEVENT, SDL_ALLEVENTS);
+        // What SDL has queued is older than anything still with the window
+        // system, so the window system is read only once the queue is empty.
+        int got = SDL_PeepEvents(&se, 1, SDL_GETEVENT, SDL_ALLEVENTS);
+        if (got == 0) {
+            SDL_PumpEvents();
+            got = SDL_PeepEvents(&se, 1, SDL_GETEVENT, SDL_ALLEVENTS);
+        }
         if (got < 0) return false;
         if (got == 1) return true;
         const int fd = display_fd();

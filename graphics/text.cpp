@@ -25,11 +25,13 @@ constexpr int glyph_h = 17;
 constexpr int ascent = 13;
 constexpr int descent = 4;
 
-// Per glyph row: which columns have intensity 15 (bit k for column k), and
-// whether the glyph holds any intensity between 0 and 15. The font's shapes
-// are one-bit, so a glyph is normally a handful of plain stores per row.
+// Per glyph row: which columns have intensity 15 (bit k for column k), the
+// rows that hold any ink, and whether the glyph holds any intensity between
+// 0 and 15. The font's shapes are one-bit, so a glyph is normally a few rows
+// of plain stores.
 struct glyph_plan {
     std::array<std::uint8_t, glyph_h> full{};
+    int first = glyph_h, last = -1;
     bool mixed = false;
 };
 
@@ -41,11 +43,31 @@ constexpr std::array<glyph_plan, 256> make_plans() {
                 const unsigned a = (charfaces[g][r] >> (4 * k)) & 0xF;
                 if (a == 15) plans[g].full[r] |= static_cast<std::uint8_t>(1u << k);
                 if (a != 0 && a != 15) plans[g].mixed = true;
+                if (a != 0) {
+                    plans[g].first = std::min(plans[g].first, r);
+                    plans[g].last = std::max(plans[g].last, r);
+                }
             }
     return plans;
 }
 
 const std::array<glyph_plan, 256> plans = make_plans();
+
+// For a row's bit pattern, the colour bits each of the 8 columns takes from
+// the pen: a branch-free masked store of the whole row, which the compiler
+// turns into a few vector operations.
+struct row_masks {
+    std::uint32_t m[glyph_w];
+};
+
+constexpr std::array<row_masks, 256> make_masks() {
+    std::array<row_masks, 256> masks{};
+    for (unsigned bits = 0; bits < 256; ++bits)
+        for (int k = 0; k < glyph_w; ++k) masks[bits].m[k] = (bits >> k) & 1u ? 0x00FFFFFFu : 0u;
+    return masks;
+}
+
+constexpr std::array<row_masks, 256> masks = make_masks();
 
 inline void plot(std::uint32_t& px, std::uint32_t pen, unsigned a) {
     if (a == 15)
@@ -66,13 +88,10 @@ void draw_cell(SDL_Surface* s, int top, int x, std::uint8_t c, std::uint32_t pen
         for (int k = 0; k < glyph_w; ++k) draw_column(s, top, x + k, c, k, pen);
         return;
     }
-    const std::uint32_t colour = pen & 0x00FFFFFFu;
-    for (int r = 0; r < glyph_h; ++r) {
-        unsigned bits = plan.full[r];
-        if (!bits) continue;
+    for (int r = plan.first; r <= plan.last; ++r) {
+        const std::uint32_t* m = masks[plan.full[r]].m;
         std::uint32_t* p = row(s, top + r) + x;
-        for (int k = 0; bits; ++k, bits >>= 1)
-            if (bits & 1u) p[k] = (p[k] & 0xFF000000u) | colour;
+        for (int k = 0; k < glyph_w; ++k) p[k] = (p[k] & ~m[k]) | (pen & m[k]);
     }
 }
 

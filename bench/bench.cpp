@@ -1,0 +1,360 @@
+// Benchmarks of the toolkit, each reported as a ratio against a baseline
+// measured in the same run: a demo frame against the fills and stores it
+// cannot avoid, the built-in font against SDL_ttf, list boxes of 10^2 and
+// 10^6 items, frames of growing forms, and the event source against bare SDL.
+//
+//   SDL_VIDEODRIVER=dummy build/bench/velorinth_bench
+//
+// The link wraps SDL_FillRect and canvas::draw_text, so that one recorded
+// frame tells exactly which boxes the frame fills and which texts it draws.
+#include <SDL.h>
+#include <SDL_ttf.h>
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "form.hpp"
+#include "graphics.hpp"
+#include "listbox.hpp"
+
+using namespace genv;
+
+// What one recorded frame does.
+namespace rec {
+bool on = false;
+struct fill {
+    SDL_Rect r;
+    Uint32 colour;
+};
+struct text_at {
+    std::string s;
+    int x, y;
+};
+std::vector<fill> fills;
+std::vector<text_at> texts;
+}  // namespace rec
+
+extern "C" int __real_SDL_FillRect(SDL_Surface* dst, SDL_Rect* r, Uint32 colour);
+extern "C" int __wrap_SDL_FillRect(SDL_Surface* dst, SDL_Rect* r, Uint32 colour) {
+    if (rec::on && dst == SDL_GetVideoSurface()) rec::fills.push_back({*r, colour});
+    return __real_SDL_FillRect(dst, r, colour);
+}
+
+#define DRAW_TEXT _ZN4genv6canvas9draw_textERKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEE
+#define WRAP2(a, b) a##b
+#define WRAP(a, b) WRAP2(a, b)
+extern "C" void WRAP(__real_, DRAW_TEXT)(canvas* self, const std::string& s);
+extern "C" void WRAP(__wrap_, DRAW_TEXT)(canvas* self, const std::string& s) {
+    if (rec::on && self == &gout) rec::texts.push_back({s, self->x(), self->y()});
+    WRAP(__real_, DRAW_TEXT)(self, s);
+}
+
+namespace {
+
+struct form {
+    std::vector<Widget*> w;
+    NumericUpDown *num1, *num2;
+    ListBox *list1, *list2;
+};
+
+// The list boxes print their row counts; benchmarks build many of them.
+form build(int copies = 1) {
+    std::cout.setstate(std::ios::failbit);
+    form f;
+    for (int i = 0; i < copies; ++i) buildForm(f.w, f.num1, f.num2, f.list1, f.list2);
+    std::cout.clear();
+    return f;
+}
+
+void draw_all(const form& f) {
+    for (const Widget* x : f.w) x->draw();
+}
+
+form& demo() {
+    static form f = build();
+    return f;
+}
+
+std::size_t glyphs_drawn() {
+    std::size_t n = 0;
+    for (const auto& t : rec::texts) n += t.s.size() - std::count(t.s.begin(), t.s.end(), '\n');
+    return n;
+}
+
+std::size_t words_written() {
+    std::size_t n = glyphs_drawn() * 8 * 17;
+    for (const auto& f : rec::fills) n += std::size_t{f.r.w} * f.r.h;
+    return n;
+}
+
+void record_frame() {
+    rec::fills.clear();
+    rec::texts.clear();
+    rec::on = true;
+    draw_all(demo());
+    rec::on = false;
+}
+
+// frame ---------------------------------------------------------------------
+
+void BM_Frame(benchmark::State& st) {
+    for (auto _ : st) draw_all(demo());
+}
+
+// SDL_FillRect of exactly the frame's boxes, and 8 x 17 words stored per glyph.
+void BM_FrameFloor(benchmark::State& st) {
+    SDL_Surface* s = SDL_GetVideoSurface();
+    for (auto _ : st) {
+        for (auto& f : rec::fills) __real_SDL_FillRect(s, &f.r, f.colour);
+        for (const auto& t : rec::texts) {
+            int x = t.x, y = t.y;
+            for (const char c : t.s) {
+                if (c == '\n') {
+                    x = t.x;
+                    y += 17;
+                    continue;
+                }
+                for (int r = 0; r < 17; ++r)
+                    std::memset(static_cast<Uint8*>(s->pixels) + (y - 13 + r) * s->pitch + std::min(x, 592) * 4, 0xFF,
+                                8 * 4);
+                x += 8;
+            }
+        }
+        benchmark::ClobberMemory();
+    }
+}
+
+// memset of as many words as the frame writes: the machine's floor.
+void BM_FrameMemset(benchmark::State& st) {
+    SDL_Surface* s = SDL_GetVideoSurface();
+    const std::size_t words = words_written(), screen = static_cast<std::size_t>(s->pitch / 4) * s->h;
+    for (auto _ : st) {
+        for (std::size_t left = words; left > 0;) {
+            const std::size_t n = std::min(left, screen);
+            std::memset(s->pixels, 0x7F, n * 4);
+            left -= n;
+        }
+        benchmark::ClobberMemory();
+    }
+}
+
+// text ----------------------------------------------------------------------
+
+void BM_TextBuiltin(benchmark::State& st) {
+    for (auto _ : st)
+        for (const auto& t : rec::texts) gout << move_to(t.x, t.y) << text(t.s);
+}
+
+// The texts as UTF-8, for SDL_ttf; the demo's accents (\xE1, \xE9, \xF6) sit
+// where Latin-1 has them, so the bytes map one to one onto code points.
+std::string utf8(const std::string& s) {
+    std::string out;
+    for (const char ch : s) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c < 0x80) {
+            out += ch;
+        } else {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+void BM_TextTTF(benchmark::State& st) {
+    TTF_Font* font = TTF_OpenFont("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", 13);
+    if (!font) {
+        st.SkipWithError("DejaVu Sans Mono is not installed");
+        return;
+    }
+    std::vector<std::string> texts;
+    for (const auto& t : rec::texts) texts.push_back(utf8(t.s));
+    SDL_Surface* screen = SDL_GetVideoSurface();
+    const SDL_Color white = {255, 255, 255, 0};
+    for (auto _ : st)
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            SDL_Surface* img = TTF_RenderUTF8_Solid(font, texts[i].c_str(), white);
+            if (!img) continue;
+            SDL_Rect at = {static_cast<Sint16>(rec::texts[i].x), static_cast<Sint16>(rec::texts[i].y - 13), 0, 0};
+            SDL_BlitSurface(img, nullptr, screen, &at);
+            SDL_FreeSurface(img);
+        }
+    TTF_CloseFont(font);
+}
+
+// scale ---------------------------------------------------------------------
+
+std::vector<std::string> items(std::size_t n) {
+    std::vector<std::string> v;
+    v.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) v.push_back("item " + std::to_string(i));
+    return v;
+}
+
+// The same events at 10^2 and 10^6 items, from the middle of the list, in
+// pairs that undo each other so both lists stay where they started; then a draw.
+void BM_ListEvents(benchmark::State& st) {
+    const std::size_t n = static_cast<std::size_t>(st.range(0));
+    std::cout.setstate(std::ios::failbit);
+    ListBox list(300, 10, 200, 210, items(n), 7);
+    std::cout.clear();
+    for (int i = 0; i < 40; ++i) list.handle({key_pgdn, 0, 0, 0, 0, ev_key});
+    const event script[] = {
+        {key_pgdn, 0, 0, 0, 0, ev_key},
+        {key_down, 0, 0, 0, 0, ev_key},
+        {0, 400, 75, btn_left, 0, ev_mouse},
+        {0, 400, 75, -btn_left, 0, ev_mouse},
+        {0, 400, 75, btn_wheeldown, 0, ev_mouse},
+        {0, 400, 75, btn_wheelup, 0, ev_mouse},
+        {key_up, 0, 0, 0, 0, ev_key},
+        {key_pgup, 0, 0, 0, 0, ev_key},
+    };
+    for (auto _ : st) {
+        for (const event& ev : script) list.handle(ev);
+        list.draw();
+    }
+    st.SetItemsProcessed(static_cast<std::int64_t>(st.iterations()) * 8);
+}
+
+void BM_ListAdd(benchmark::State& st) {
+    const std::size_t n = static_cast<std::size_t>(st.range(0));
+    for (auto _ : st) {
+        std::cout.setstate(std::ios::failbit);
+        ListBox list(300, 10, 200, 210, {}, 7);
+        std::cout.clear();
+        for (std::size_t i = 0; i < n; ++i) list.addElement("item");
+        benchmark::DoNotOptimize(list.getContainerSize());
+    }
+    st.SetItemsProcessed(static_cast<std::int64_t>(st.iterations()) * static_cast<std::int64_t>(n));
+}
+
+// widget count --------------------------------------------------------------
+
+void BM_FormFrame(benchmark::State& st) {
+    const form f = build(static_cast<int>(st.range(0)));
+    for (auto _ : st) draw_all(f);
+}
+
+// event translation ---------------------------------------------------------
+
+constexpr int batch = 100;
+
+SDL_Event sample_key(int i) {
+    SDL_Event e{};
+    e.key.type = i % 2 ? SDL_KEYUP : SDL_KEYDOWN;
+    e.key.state = i % 2 ? SDL_RELEASED : SDL_PRESSED;
+    e.key.keysym.sym = i % 3 ? SDLK_a : SDLK_UP;
+    e.key.keysym.unicode = i % 2 ? 0 : 0x151;
+    return e;
+}
+
+void BM_Gin(benchmark::State& st) {
+    event ev;
+    for (auto _ : st) {
+        for (int i = 0; i < batch; ++i) {
+            SDL_Event e = sample_key(i);
+            SDL_PushEvent(&e);
+        }
+        for (int i = 0; i < batch; ++i) gin >> ev;
+        benchmark::DoNotOptimize(ev);
+    }
+}
+
+void BM_BareSDL(benchmark::State& st) {
+    SDL_Event e;
+    for (auto _ : st) {
+        for (int i = 0; i < batch; ++i) {
+            SDL_Event k = sample_key(i);
+            SDL_PushEvent(&k);
+        }
+        for (int i = 0; i < batch; ++i) SDL_WaitEvent(&e);
+        benchmark::DoNotOptimize(e);
+    }
+}
+
+// reporting -----------------------------------------------------------------
+
+// Keeps the fastest repetition of every benchmark, in nanoseconds per iteration.
+class keep_best : public benchmark::ConsoleReporter {
+public:
+    std::map<std::string, double> best;
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& r : runs) {
+            if (r.run_type != Run::RT_Iteration || r.error_occurred) continue;
+            const std::string name = r.run_name.function_name + (r.run_name.args.empty() ? "" : "/" + r.run_name.args);
+            const double ns = r.GetAdjustedRealTime() * benchmark::GetTimeUnitMultiplier(r.time_unit) * 1e9;
+            auto it = best.find(name);
+            if (it == best.end() || ns < it->second) best[name] = ns;
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (!gout.open(600, 600, false)) return 1;
+    record_frame();
+
+    const auto add = [](const char* name, void (*fn)(benchmark::State&)) {
+        return benchmark::RegisterBenchmark(name, fn)->Repetitions(5);
+    };
+    add("frame", BM_Frame)->MinTime(0.05);
+    add("frame_floor", BM_FrameFloor)->MinTime(0.05);
+    add("frame_memset", BM_FrameMemset)->MinTime(0.05);
+    add("text_builtin", BM_TextBuiltin)->MinTime(0.05);
+    add("text_ttf", BM_TextTTF)->MinTime(0.05);
+    add("list_events", BM_ListEvents)->Arg(100)->Arg(1000000)->MinTime(0.05);
+    add("list_add", BM_ListAdd)->Arg(1000)->Arg(1000000)->Iterations(1);
+    add("form_frame", BM_FormFrame)->Arg(1)->Arg(10)->Arg(100)->MinTime(0.05);
+    add("gin", BM_Gin)->MinTime(0.05);
+    add("bare_sdl", BM_BareSDL)->MinTime(0.05);
+
+    benchmark::Initialize(&argc, argv);
+    keep_best rep;
+    benchmark::RunSpecifiedBenchmarks(&rep);
+
+    const auto t = [&](const std::string& n) {
+        const auto it = rep.best.find(n);
+        return it == rep.best.end() ? 0.0 : it->second;
+    };
+    const auto ratio = [](double a, double b) { return b > 0 ? a / b : 0.0; };
+    struct line {
+        std::string what;
+        double value;
+        std::string goal;
+        bool met;
+    };
+    const double frame_floor = ratio(t("frame"), t("frame_floor"));
+    const double ttf = ratio(t("text_ttf"), t("text_builtin"));
+    const double scale = ratio(t("list_events/1000000"), t("list_events/100"));
+    const double add_scale = ratio(t("list_add/1000000") / 1e6, t("list_add/1000") / 1e3);
+    const double per10 = ratio(t("form_frame/10") / 110, t("form_frame/1") / 11);
+    const double per100 = ratio(t("form_frame/100") / 1100, t("form_frame/1") / 11);
+    const double events = ratio(t("gin"), t("bare_sdl"));
+    const std::vector<line> lines = {
+        {"demo frame / its floor (fills + glyph stores)", frame_floor, "<= 1.2", frame_floor <= 1.2},
+        {"demo frame / memset of its words", ratio(t("frame"), t("frame_memset")), "(record)", true},
+        {"SDL_ttf text / built-in text", ttf, ">= 10", ttf >= 10},
+        {"list event+draw, 10^6 / 10^2 items", scale, "<= 1.1", scale <= 1.1},
+        {"addElement per item, 10^6 / 10^3 items", add_scale, "O(1): <= 2", add_scale <= 2},
+        {"frame per widget, 110 / 11 widgets", per10, "linear: ~1", per10 <= 1.3},
+        {"frame per widget, 1100 / 11 widgets", per100, "linear: ~1", per100 <= 1.3},
+        {"gin >> ev / SDL_PushEvent + SDL_WaitEvent", events, "<= 1.2", events <= 1.2},
+    };
+    std::printf("\n%zu boxes and %zu glyphs in a demo frame, %zu words written\n\n", rec::fills.size(), glyphs_drawn(),
+                words_written());
+    std::printf("| %-46s | %7s | %-10s | %-4s |\n", "ratio", "value", "goal", "met");
+    std::printf("|%s|%s|%s|%s|\n", std::string(48, '-').c_str(), std::string(9, '-').c_str(),
+                std::string(12, '-').c_str(), std::string(6, '-').c_str());
+    for (const line& l : lines)
+        std::printf("| %-46s | %7.2f | %-10s | %-4s |\n", l.what.c_str(), l.value, l.goal.c_str(),
+                    l.met ? "yes" : "no");
+    return 0;
+}

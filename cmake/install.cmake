@@ -1,0 +1,40 @@
+# cmake --install: the libraries, the public headers under include/velorinth/,
+# the CMake package (find_package(velorinth)), velorinth.pc and the demo.
+include(GNUInstallDirs)
+include(CMakePackageConfigHelpers)
+
+set(velorinth_public_headers ${PROJECT_SOURCE_DIR}/graphics/graphics.hpp)
+set(velorinth_install_targets genv)
+if(TARGET widgets)
+  file(GLOB widget_headers ${PROJECT_SOURCE_DIR}/widgets/*.hpp)
+  list(APPEND velorinth_public_headers ${widget_headers})
+  list(APPEND velorinth_install_targets widgets)
+endif()
+
+foreach(t ${velorinth_install_targets})
+  set_target_properties(${t} PROPERTIES OUTPUT_NAME velorinth_${t} EXPORT_NAME ${t})
+  target_include_directories(${t} INTERFACE $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
+endforeach()
+
+install(TARGETS ${velorinth_install_targets} EXPORT velorinthTargets
+        ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
+        LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
+        RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${velorinth_public_headers} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/velorinth)
+if(TARGET velorinth_demo)
+  install(TARGETS velorinth_demo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
+
+set(config_dir ${CMAKE_INSTALL_LIBDIR}/cmake/velorinth)
+install(EXPORT velorinthTargets NAMESPACE velorinth:: DESTINATION ${config_dir})
+configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/velorinthConfig.cmake.in
+                              ${PROJECT_BINARY_DIR}/velorinthConfig.cmake INSTALL_DESTINATION ${config_dir})
+write_basic_package_version_file(${PROJECT_BINARY_DIR}/velorinthConfigVersion.cmake COMPATIBILITY SameMinorVersion)
+install(FILES ${PROJECT_BINARY_DIR}/velorinthConfig.cmake ${PROJECT_BINARY_DIR}/velorinthConfigVersion.cmake
+        DESTINATION ${config_dir})
+
+# the way up from the .pc file to the installation prefix
+file(RELATIVE_PATH PC_UP /prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig /prefix)
+string(REGEX REPLACE "/$" "" PC_UP "${PC_UP}")
+configure_file(${CMAKE_CURRENT_LIST_DIR}/velorinth.pc.in ${PROJECT_BINARY_DIR}/velorinth.pc @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/velorinth.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
