@@ -1,0 +1,149 @@
+// Heap allocations counted with a replaced global operator new: none per
+// event in the event source, and in a pass of the demo's loop only the
+// copies of texts too long for std::string's own buffer, plus the one new
+// vector of the view when a list box scrolls.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <iostream>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "form.hpp"
+#include "graphics.hpp"
+
+namespace {
+std::atomic<long> allocations{0};
+}
+
+void* operator new(std::size_t n) {
+    ++allocations;
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+// The link wraps canvas::draw_text, so that the test knows which texts a pass draws.
+#define DRAW_TEXT _ZN4genv6canvas9draw_textERKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEE
+#define JOIN2(a, b) a##b
+#define JOIN(a, b) JOIN2(a, b)
+namespace {
+long long_texts = 0;
+}
+extern "C" void JOIN(__real_, DRAW_TEXT)(genv::canvas* self, const std::string& s);
+extern "C" void JOIN(__wrap_, DRAW_TEXT)(genv::canvas* self, const std::string& s) {
+    if (s.size() > std::string().capacity()) ++long_texts;
+    JOIN(__real_, DRAW_TEXT)(self, s);
+}
+
+using namespace genv;
+
+namespace {
+
+SDL_Event key(Uint8 type, SDLKey sym, Uint16 unicode) {
+    SDL_Event e{};
+    e.key.type = type;
+    e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.key.keysym.sym = sym;
+    e.key.keysym.unicode = unicode;
+    return e;
+}
+
+SDL_Event mouse(Uint8 type, Uint8 button, Uint16 x, Uint16 y) {
+    SDL_Event e{};
+    e.type = type;
+    if (type == SDL_MOUSEMOTION) {
+        e.motion.x = x;
+        e.motion.y = y;
+    } else {
+        e.button.type = type;
+        e.button.button = button;
+        e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.button.x = x;
+        e.button.y = y;
+    }
+    return e;
+}
+
+TEST(Allocations, NoneWhileWaitingForEvents) {
+    std::vector<SDL_Event> in = {
+        key(SDL_KEYDOWN, SDLK_a, 'a'),   key(SDL_KEYUP, SDLK_a, 0),           key(SDL_KEYDOWN, SDLK_WORLD_85, 0x151),
+        key(SDL_KEYDOWN, SDLK_UP, 0),    key(SDL_KEYDOWN, SDLK_F1, 0),        key(SDL_KEYDOWN, SDLK_UNKNOWN, 0),
+        mouse(SDL_MOUSEMOTION, 0, 5, 6), mouse(SDL_MOUSEBUTTONDOWN, 1, 5, 6), mouse(SDL_MOUSEBUTTONUP, 4, 5, 6),
+    };
+    SDL_Event user{};
+    user.user.type = SDL_USEREVENT;
+    in.push_back(user);
+    event ev;
+    long events = 0;
+    // warm up: the first wait may set things up once
+    SDL_PushEvent(&in[0]);
+    gin >> ev;
+    const long before = allocations;
+    for (int round = 0; round < 50; ++round) {
+        for (SDL_Event& e : in) ASSERT_EQ(SDL_PushEvent(&e), 0);
+        for (std::size_t i = 1; i < in.size(); ++i) {  // the unknown key is dropped
+            gin >> ev;
+            ++events;
+        }
+    }
+    const long used = allocations - before;
+    RecordProperty("events", static_cast<int>(events));
+    EXPECT_EQ(used, 0) << "allocations while waiting for " << events << " events";
+}
+
+class DemoPass : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(gout.open(600, 600, false));
+        std::cout.setstate(std::ios::failbit);
+        buildForm(w, num1, num2, list1, list2);
+        std::cout.clear();
+    }
+    // Allocations made by one pass, less the copies of long texts.
+    long pass(const event& ev, long* texts = nullptr) {
+        long_texts = 0;
+        const long before = allocations;
+        loopPass(ev, w, focus, num1, num2, list1, list2);
+        if (texts) *texts = long_texts;
+        return allocations - before - long_texts;
+    }
+    std::vector<Widget*> w;
+    NumericUpDown *num1 = nullptr, *num2 = nullptr;
+    ListBox *list1 = nullptr, *list2 = nullptr;
+    int focus = -1;
+};
+
+TEST_F(DemoPass, OnlyLongTextsAllocate) {
+    struct row {
+        const char* what;
+        event ev;
+        long view;  // the list's new view
+    } rows[] = {
+        {"motion over nothing", {0, 590, 590, 0, 0, ev_mouse}, 0},
+        {"motion over the text box", {0, 50, 60, 0, 0, ev_mouse}, 0},
+        {"a typed letter", {'x', 0, 0, 0, 0, ev_key}, 0},
+        {"motion over the first spinner", {0, 40, 100, 0, 0, ev_mouse}, 0},
+        {"up arrow to the spinner", {key_up, 0, 0, 0, 0, ev_key}, 0},
+        {"page up to the spinner", {key_pgup, 0, 0, 0, 0, ev_key}, 0},
+        {"motion over the first list", {0, 400, 100, 0, 0, ev_mouse}, 0},
+        {"wheel down on the list", {0, 400, 100, btn_wheeldown, 0, ev_mouse}, 1},
+        {"down arrow to the list", {key_down, 0, 0, 0, 0, ev_key}, 0},
+        {"a timer event", {0, 0, 0, 0, 1234, ev_timer}, 0},
+    };
+    for (const auto& r : rows) {
+        pass(r.ev);  // the first of a kind may warm something up
+        long texts = 0;
+        const long extra = pass(r.ev, &texts);
+        RecordProperty(r.what, static_cast<int>(extra + texts));
+        std::printf("%-32s %ld allocations, %ld of them for long texts\n", r.what, extra + texts, texts);
+        EXPECT_EQ(extra, r.view) << r.what << ": allocations beyond the " << texts << " long texts";
+        EXPECT_GT(texts, 0) << r.what << ": the form's captions are long texts";
+    }
+}
+
+}  // namespace
