@@ -16,9 +16,7 @@ using genv::glyph;
 constexpr int kRows = 17;
 constexpr int kCols = 8;
 
-unsigned pixel(const glyph& g, int row, int col) {
-    return (g[row] >> (4 * col)) & 0xFu;
-}
+unsigned pixel(const glyph& g, int row, int col) { return (g[row] >> (4 * col)) & 0xFu; }
 
 bool is_blank(const glyph& g) {
     for (std::uint32_t word : g)
@@ -64,19 +62,27 @@ std::string hex(int code) {
     return std::string("0x") + digits[(code >> 4) & 0xF] + digits[code & 0xF];
 }
 
-const glyph& face(int code) {
-    return charfaces[static_cast<unsigned char>(code)];
-}
+const glyph& face(int code) { return charfaces[static_cast<unsigned char>(code)]; }
 
-bool printable(int code) {
-    return (code >= 0x21 && code <= 0x7E) || (code >= 0xA1 && code <= 0xFF);
-}
+bool printable(int code) { return (code >= 0x21 && code <= 0x7E) || (code >= 0xA1 && code <= 0xFF); }
 
 // The printable Latin-2 bytes that are not letters.
 bool latin2_symbol(int code) {
     switch (code) {
-        case 0xA2: case 0xA4: case 0xA7: case 0xA8: case 0xAD: case 0xB0: case 0xB2:
-        case 0xB4: case 0xB7: case 0xB8: case 0xBD: case 0xD7: case 0xF7: case 0xFF:
+        case 0xA2:
+        case 0xA4:
+        case 0xA7:
+        case 0xA8:
+        case 0xAD:
+        case 0xB0:
+        case 0xB2:
+        case 0xB4:
+        case 0xB7:
+        case 0xB8:
+        case 0xBD:
+        case 0xD7:
+        case 0xF7:
+        case 0xFF:
             return true;
         default:
             return false;
@@ -84,8 +90,8 @@ bool latin2_symbol(int code) {
 }
 
 bool letter_or_digit(int code) {
-    return (code >= '0' && code <= '9') || (code >= 'A' && code <= 'Z') ||
-           (code >= 'a' && code <= 'z') || (code >= 0xA1 && !latin2_symbol(code));
+    return (code >= '0' && code <= '9') || (code >= 'A' && code <= 'Z') || (code >= 'a' && code <= 'z') ||
+           (code >= 0xA1 && !latin2_symbol(code));
 }
 
 TEST(CharfacesExact, GlyphsDrawnRowByRow) {
@@ -94,8 +100,9 @@ TEST(CharfacesExact, GlyphsDrawnRowByRow) {
         glyph rows;
     };
     const Case cases[] = {
-        {'A', {0, 0, 0, 0, 0x000F0000, 0x00FFF000, 0x00F0F000, 0x00F0F000, 0x0F000F00,
-               0x0F000F00, 0x0FFFFF00, 0xFF000FF0, 0xF00000F0, 0, 0, 0, 0}},
+        {'A',
+         {0, 0, 0, 0, 0x000F0000, 0x00FFF000, 0x00F0F000, 0x00F0F000, 0x0F000F00, 0x0F000F00, 0x0FFFFF00, 0xFF000FF0,
+          0xF00000F0, 0, 0, 0, 0}},
         {'_', {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFFFFFFFF, 0}},
     };
     for (const Case& c : cases) {
@@ -192,7 +199,7 @@ struct Marked {
     int mark_top, mark_bottom;
 };
 
-constexpr int kCapTop = 1, kCapBottom = 3;     // marks above capitals
+constexpr int kCapTop = 1, kCapBottom = 3;      // marks above capitals
 constexpr int kSmallTop = 3, kSmallBottom = 5;  // marks above x-height letters
 constexpr int kBelowTop = 13, kBelowBottom = 15;
 
@@ -283,8 +290,8 @@ TEST(CharfacesAccents, MarkedLetterIsItsBaseLetterPlusTheMark) {
             if (r >= m.mark_top && r <= m.mark_bottom)
                 mark_drawn = mark_drawn || marked[r] != base[r];
             else
-                EXPECT_EQ(marked[r], base[r]) << m.name << " differs from " << m.base << " in row " << r
-                                              << picture(marked) << picture(base);
+                EXPECT_EQ(marked[r], base[r])
+                    << m.name << " differs from " << m.base << " in row " << r << picture(marked) << picture(base);
         }
         EXPECT_TRUE(mark_drawn) << m.name << " shows no mark in rows " << m.mark_top << "-" << m.mark_bottom
                                 << picture(marked);
@@ -303,9 +310,16 @@ TEST(CharfacesAccents, MarksAboveCapitalsReachRowsOneToThreeButNotRowZero) {
 // each pair differs in at least two pixels.
 TEST(CharfacesAccents, HungarianVowelsAreToldApart) {
     const std::vector<std::vector<int>> families = {
-        {'o', 0xF3, 0xF6, 0xF5}, {'u', 0xFA, 0xFC, 0xFB}, {'O', 0xD3, 0xD6, 0xD5},
-        {'U', 0xDA, 0xDC, 0xDB}, {'a', 0xE1}, {'e', 0xE9}, {'i', 0xED},
-        {'A', 0xC1}, {'E', 0xC9}, {'I', 0xCD},
+        {'o', 0xF3, 0xF6, 0xF5},
+        {'u', 0xFA, 0xFC, 0xFB},
+        {'O', 0xD3, 0xD6, 0xD5},
+        {'U', 0xDA, 0xDC, 0xDB},
+        {'a', 0xE1},
+        {'e', 0xE9},
+        {'i', 0xED},
+        {'A', 0xC1},
+        {'E', 0xC9},
+        {'I', 0xCD},
     };
     for (const auto& family : families)
         for (std::size_t x = 0; x < family.size(); ++x)
@@ -356,10 +370,10 @@ TEST(CharfacesAccents, HungarianMarksHaveTheirShape) {
         Kind kind;
     };
     const Case cases[] = {
-        {0xC1, acute}, {0xC9, acute}, {0xCD, acute}, {0xD3, acute}, {0xDA, acute},
-        {0xE1, acute}, {0xE9, acute}, {0xED, acute}, {0xF3, acute}, {0xFA, acute},
-        {0xD5, double_acute}, {0xDB, double_acute}, {0xF5, double_acute}, {0xFB, double_acute},
-        {0xD6, diaeresis}, {0xDC, diaeresis}, {0xF6, diaeresis}, {0xFC, diaeresis},
+        {0xC1, acute},        {0xC9, acute},        {0xCD, acute},        {0xD3, acute},        {0xDA, acute},
+        {0xE1, acute},        {0xE9, acute},        {0xED, acute},        {0xF3, acute},        {0xFA, acute},
+        {0xD5, double_acute}, {0xDB, double_acute}, {0xF5, double_acute}, {0xFB, double_acute}, {0xD6, diaeresis},
+        {0xDC, diaeresis},    {0xF6, diaeresis},    {0xFC, diaeresis},
     };
     for (const Case& c : cases) {
         const Marked* m = nullptr;

@@ -9,44 +9,18 @@
 #include <vector>
 
 #include "graphics.hpp"
+#include "sdl_events.hpp"
 
 using namespace genv;
+using sdlev::button;
+using sdlev::key;
+using sdlev::motion;
 
 namespace {
 
 void push(const SDL_Event& e) {
     SDL_Event copy = e;
     ASSERT_EQ(SDL_PushEvent(&copy), 0) << SDL_GetError();
-}
-
-SDL_Event key(Uint8 type, SDLKey sym, Uint16 unicode) {
-    SDL_Event e{};
-    e.key.type = type;
-    e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-    e.key.keysym.sym = sym;
-    e.key.keysym.unicode = unicode;
-    return e;
-}
-
-SDL_Event button(Uint8 type, Uint8 b, Uint16 x, Uint16 y) {
-    SDL_Event e{};
-    e.button.type = type;
-    e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-    e.button.button = b;
-    e.button.x = x;
-    e.button.y = y;
-    return e;
-}
-
-SDL_Event motion(Uint16 x, Uint16 y, Uint8 held) {
-    SDL_Event e{};
-    e.motion.type = SDL_MOUSEMOTION;
-    e.motion.state = held;
-    e.motion.x = x;
-    e.motion.y = y;
-    e.motion.xrel = 3;
-    e.motion.yrel = -2;
-    return e;
 }
 
 event next() {

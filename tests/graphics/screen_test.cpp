@@ -8,7 +8,7 @@
 #include "pixels.hpp"
 
 using namespace genv;
-using testpx::pixel_is;
+using namespace testpx;
 
 namespace {
 

@@ -17,11 +17,7 @@
 #include "pixels.hpp"
 
 using namespace genv;
-using testpx::painted;
-using testpx::pixel_is;
-using testpx::point;
-using testpx::rect;
-using testpx::same_points;
+using namespace testpx;
 
 namespace {
 

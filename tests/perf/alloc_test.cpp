@@ -14,6 +14,7 @@
 
 #include "form.hpp"
 #include "graphics.hpp"
+#include "sdl_events.hpp"
 
 namespace {
 std::atomic<long> allocations{0};
@@ -41,39 +42,23 @@ extern "C" void JOIN(__wrap_, DRAW_TEXT)(genv::canvas* self, const std::string& 
 }
 
 using namespace genv;
+using sdlev::button;
+using sdlev::key;
+using sdlev::motion;
 
 namespace {
 
-SDL_Event key(Uint8 type, SDLKey sym, Uint16 unicode) {
-    SDL_Event e{};
-    e.key.type = type;
-    e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-    e.key.keysym.sym = sym;
-    e.key.keysym.unicode = unicode;
-    return e;
-}
-
-SDL_Event mouse(Uint8 type, Uint8 button, Uint16 x, Uint16 y) {
-    SDL_Event e{};
-    e.type = type;
-    if (type == SDL_MOUSEMOTION) {
-        e.motion.x = x;
-        e.motion.y = y;
-    } else {
-        e.button.type = type;
-        e.button.button = button;
-        e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-        e.button.x = x;
-        e.button.y = y;
-    }
-    return e;
-}
-
 TEST(Allocations, NoneWhileWaitingForEvents) {
     std::vector<SDL_Event> in = {
-        key(SDL_KEYDOWN, SDLK_a, 'a'),   key(SDL_KEYUP, SDLK_a, 0),           key(SDL_KEYDOWN, SDLK_WORLD_85, 0x151),
-        key(SDL_KEYDOWN, SDLK_UP, 0),    key(SDL_KEYDOWN, SDLK_F1, 0),        key(SDL_KEYDOWN, SDLK_UNKNOWN, 0),
-        mouse(SDL_MOUSEMOTION, 0, 5, 6), mouse(SDL_MOUSEBUTTONDOWN, 1, 5, 6), mouse(SDL_MOUSEBUTTONUP, 4, 5, 6),
+        key(SDL_KEYDOWN, SDLK_a, 'a'),
+        key(SDL_KEYUP, SDLK_a, 0),
+        key(SDL_KEYDOWN, SDLK_WORLD_85, 0x151),
+        key(SDL_KEYDOWN, SDLK_UP, 0),
+        key(SDL_KEYDOWN, SDLK_F1, 0),
+        key(SDL_KEYDOWN, SDLK_UNKNOWN, 0),
+        motion(5, 6, 0),
+        button(SDL_MOUSEBUTTONDOWN, 1, 5, 6),
+        button(SDL_MOUSEBUTTONUP, 4, 5, 6),
     };
     SDL_Event user{};
     user.user.type = SDL_USEREVENT;
