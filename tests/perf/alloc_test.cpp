@@ -86,7 +86,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(gout.open(600, 600, false));
         std::cout.setstate(std::ios::failbit);
-        buildForm(w, num1, num2, list1, list2);
+        if (w.empty()) buildForm(w, num1, num2, list1, list2);
         std::cout.clear();
     }
     // Allocations made by one pass, less the copies of long texts.
@@ -97,9 +97,11 @@ protected:
         if (texts) *texts = long_texts;
         return allocations - before - long_texts;
     }
-    std::vector<Widget*> w;
-    NumericUpDown *num1 = nullptr, *num2 = nullptr;
-    ListBox *list1 = nullptr, *list2 = nullptr;
+    // Widgets live as long as the program, as in the demo: the list is never
+    // destroyed, so they stay reachable to the end.
+    static inline std::vector<Widget*>& w = *new std::vector<Widget*>;
+    static inline NumericUpDown *num1 = nullptr, *num2 = nullptr;
+    static inline ListBox *list1 = nullptr, *list2 = nullptr;
     int focus = -1;
 };
 
