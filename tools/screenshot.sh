@@ -1,0 +1,60 @@
+#!/bin/sh
+# Makes docs/screenshot.png: the demo in an Xvfb of its own after a short
+# scripted session (a typed word added to the first list, scrolled into view
+# and selected, the first spinner stepped up).
+#   tools/screenshot.sh [demo binary]     default: build/demo/velorinth_demo
+# Needs xvfb, xdotool, x11-xkb-utils, x11-apps and imagemagick (scripts/deps test).
+set -eu
+cd "$(dirname "$0")/.."
+demo=$(realpath "${1:-build/demo/velorinth_demo}")
+out=docs/screenshot.png
+
+n=90
+while [ -e /tmp/.X11-unix/X$n ] || [ -e /tmp/.X$n-lock ]; do n=$((n + 1)); done
+work=$(mktemp -d)
+xpid=""
+dpid=""
+cleanup() {
+    # the demo first, and to its end: it must not see its display go away
+    [ -n "$dpid" ] && kill "$dpid" 2>/dev/null && wait "$dpid" 2>/dev/null
+    [ -n "$xpid" ] && kill "$xpid" 2>/dev/null && wait "$xpid" 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+Xvfb :$n -screen 0 1024x768x24 -nolisten tcp -ac >/dev/null 2>&1 &
+xpid=$!
+export DISPLAY=:$n
+# xdotool reads the text it types as UTF-8
+export LC_ALL=C.UTF-8
+tries=0
+until [ -e /tmp/.X11-unix/X$n ] && xdotool getmouselocation >/dev/null 2>&1; do
+    tries=$((tries + 1))
+    [ $tries -lt 200 ] || { echo "Xvfb :$n did not start" >&2; exit 1; }
+    sleep 0.05
+done
+setxkbmap hu
+
+(cd "$work" && exec env -i DISPLAY=:$n "$demo" >out.txt) &
+dpid=$!
+win=$(xdotool search --sync --pid $dpid | head -n 1)
+
+# xdotool's own delays keep SDL from taking quick repeats of a key for key repeat
+x() { xdotool "$@"; sleep 0.03; }
+x mousemove --window "$win" 590 590
+x mousemove --window "$win" 50 65 click 1
+x type --delay 40 "Szőlő"
+x mousemove --window "$win" 180 65 click 1
+x mousemove --window "$win" 400 100 click --repeat 13 --delay 40 5
+x mousemove --window "$win" 400 205 click 1
+x mousemove --window "$win" 72 97 click --repeat 3 --delay 40 1
+x mousemove --window "$win" 590 590
+# F1 saves once every event before it has been drawn
+x key F1
+tries=0
+until grep -q "file letrehozva!" "$work/out.txt" 2>/dev/null; do
+    tries=$((tries + 1))
+    [ $tries -lt 200 ] || { echo "the demo did not confirm the save" >&2; exit 1; }
+    sleep 0.05
+done
+xwd -silent -id "$win" | convert xwd:- "png:$out"
+echo "wrote $out"
