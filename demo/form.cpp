@@ -89,7 +89,10 @@ void makeFileFromWidgets(NumericUpDown* num1, NumericUpDown* num2, ListBox* list
         for (unsigned int i = 0; i < list->getContainerSize(); ++i) data += list->getContainerElement(i) + "\n";
 
     // A file too large for the process's limit must fail the write, not end the program.
-    signal(SIGXFSZ, SIG_IGN);
+    struct keep_signal {
+        void (*old)(int) = signal(SIGXFSZ, SIG_IGN);
+        ~keep_signal() { signal(SIGXFSZ, old); }
+    } xfsz;
     // One fixed temporary name: a save that was cut short leaves at most
     // this one file, which the next save replaces. O_EXCL after the unlink
     // never follows a link planted there.
@@ -105,6 +108,12 @@ void makeFileFromWidgets(NumericUpDown* num1, NumericUpDown* num2, ListBox* list
     if (!ok || std::rename(temp_name, file_name) != 0) {
         ::unlink(temp_name);
         return;
+    }
+    // The rename itself is on disk once the directory is.
+    const int dir = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
     }
     std::cout << "file letrehozva!" << std::endl;
 }

@@ -326,7 +326,7 @@ TEST_F(DemoE2E, ScriptedSessionSavesByteForByteAndShowsTheForm) {
                   },
                   "after the session");
 
-    // Idle: no event arrives for 10 s; the processor time the demo takes meanwhile is reported.
+    // Idle: no event arrives for 10 s; the demo sleeps in the kernel meanwhile.
     const long before = cpu_ticks(app->pid());
     sleep_ms(10000);
     const long after = cpu_ticks(app->pid());
@@ -335,6 +335,7 @@ TEST_F(DemoE2E, ScriptedSessionSavesByteForByteAndShowsTheForm) {
     std::cout << "idle CPU: " << after - before << " clock ticks in 10 s (" << ::sysconf(_SC_CLK_TCK)
               << " ticks a second)" << std::endl;
     RecordProperty("idle_cpu_ticks_in_10s", static_cast<int>(after - before));
+    EXPECT_LE(after - before, 1) << "expected at most 1 clock tick of processor time in 10 idle seconds";
 
     expect_clean_exit();
     EXPECT_EQ(app->output(), std::string("75") + confirmation + confirmation + "6\n6\n" + confirmation + confirmation)
