@@ -204,6 +204,7 @@ TEST(Record, OperatorReturnsTheInput) {
 }
 
 TEST(Timer, FiresPeriodicallyAndStops) {
+    const int start = static_cast<int>(SDL_GetTicks());
     gin.timer(30);
     std::vector<int> times;
     for (int i = 0; i < 4; ++i) {
@@ -213,6 +214,10 @@ TEST(Timer, FiresPeriodicallyAndStops) {
         times.push_back(ev.time);
     }
     for (std::size_t i = 1; i < times.size(); ++i) EXPECT_GT(times[i], times[i - 1]);
+    // Firing k is due a whole k + 1 periods after the start, never earlier
+    // (a late machine only delays it; the clock counts whole milliseconds).
+    for (std::size_t k = 0; k < times.size(); ++k)
+        EXPECT_GE(times[k] - start, 30 * static_cast<int>(k + 1) - 1) << "timer event " << k << " came early";
     // a restart with a new period replaces the running timer
     gin.timer(40);
     EXPECT_EQ(next().type, ev_timer);
