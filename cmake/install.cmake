@@ -22,6 +22,8 @@ install(TARGETS ${velorinth_install_targets} EXPORT velorinthTargets
         RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${velorinth_public_headers} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/velorinth)
 if(TARGET velorinth_demo)
+  # finds shared libraries installed beside it, wherever the prefix is
+  set_target_properties(velorinth_demo PROPERTIES INSTALL_RPATH "$ORIGIN/../${CMAKE_INSTALL_LIBDIR}")
   install(TARGETS velorinth_demo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()
 
