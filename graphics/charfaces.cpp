@@ -3641,9 +3641,7 @@ constexpr bool require(bool ok, [[maybe_unused]] int code, [[maybe_unused]] int 
     return true;
 }
 
-constexpr bool is_blank_code(int code) {
-    return code <= 0x20 || (code >= 0x7F && code <= 0xA0);
-}
+constexpr bool is_blank_code(int code) { return code <= 0x20 || (code >= 0x7F && code <= 0xA0); }
 
 constexpr int hex_value(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -3662,9 +3660,8 @@ constexpr std::string_view next_line(std::string_view text, std::size_t& pos) {
 }
 
 constexpr int header_code(std::string_view line) {
-    const bool shaped = line.size() >= 4 && line[0] == '0' && line[1] == 'x' &&
-                        hex_value(line[2]) >= 0 && hex_value(line[3]) >= 0 &&
-                        (line.size() == 4 || line[4] == ' ');
+    const bool shaped = line.size() >= 4 && line[0] == '0' && line[1] == 'x' && hex_value(line[2]) >= 0 &&
+                        hex_value(line[3]) >= 0 && (line.size() == 4 || line[4] == ' ');
     require(shaped, -1, -1, "expected a glyph header: 0x and two hex digits, as in '0x41 A'");
     const int code = hex_value(line[2]) * 16 + hex_value(line[3]);
     require(!is_blank_code(code), code, -1, "bytes 0x00-0x20 and 0x7F-0xA0 stay blank and take no art");

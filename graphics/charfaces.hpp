@@ -9,4 +9,4 @@ namespace genv {
 // 4-bit intensity in bits 4k..4k+3: 0 leaves the target pixel, 15 paints it fully.
 using glyph = std::array<std::uint32_t, 17>;
 extern const std::array<glyph, 256> charfaces;  // glyph n is drawn for byte n
-}
+}  // namespace genv
