@@ -78,8 +78,11 @@ void canvas::refresh() {}
 
 bool canvas::open(unsigned w, unsigned h) {
     if (surface) SDL_FreeSurface(surface);
-    surface =
-        SDL_CreateRGBSurface(SDL_HWSURFACE | SDL_SRCCOLORKEY, static_cast<int>(w), static_cast<int>(h), 32, 0, 0, 0, 0);
+    // SDL keeps sizes in int and pitches in 16 bits: beyond its own limits
+    // (sizes that would turn negative included) there is no surface.
+    surface = w < 16384 && h < 65536 ? SDL_CreateRGBSurface(SDL_HWSURFACE | SDL_SRCCOLORKEY, static_cast<int>(w),
+                                                            static_cast<int>(h), 32, 0, 0, 0, 0)
+                                     : nullptr;
     pen_x = static_cast<int>(w / 2);
     pen_y = static_cast<int>(h / 2);
     return surface != nullptr;

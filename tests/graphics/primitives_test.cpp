@@ -67,6 +67,19 @@ TEST(Canvas, OpenCentresThePen) {
     EXPECT_EQ(c.y(), 2);
 }
 
+TEST(Canvas, SizesBeyondSdlsLimitsGiveNoSurface) {
+    for (const int w : {-5, 16384, INT_MAX}) {
+        canvas c(w, 10);
+        EXPECT_EQ(c.width(), 0) << "width " << w;
+        c << move_to(0, 0) << box(3, 3) << line(5, 5) << text("x");
+    }
+    canvas c;
+    EXPECT_FALSE(c.open(100, 70000));
+    EXPECT_EQ(c.x(), 50) << "the pen is set even when there is no surface";
+    EXPECT_EQ(c.y(), 35000);
+    EXPECT_TRUE(c.open(16383, 1)) << "the widest surface SDL allows";
+}
+
 TEST(MovePoint, OnlyWholeMovesOntoTheSurface) {
     probe c(100, 100);
     c.place(0, 0);
