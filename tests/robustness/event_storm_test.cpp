@@ -1,0 +1,526 @@
+// A seeded storm of random events into each widget alone and into the whole
+// demo form through its loop pass. After every event the widget is drawn and
+// its rules are checked: a model of the documented behaviour says what it
+// should show and return, and the rules are read back from the window.
+//
+// Each storm runs in a child process, so that a crash or a sanitizer report
+// is caught too. On a failure the test names the seed, finds the shortest
+// failing prefix of the run and shrinks the steps of that prefix to the few
+// that still fail, and prints them. To replay a run:
+//   VELORINTH_STORM_SEED=<seed> VELORINTH_STORM_EVENTS=<steps> robust_event_storm_test --gtest_filter=EventStorm.<name>
+// (VELORINTH_STORM_EVENTS sets the number of steps of every storm it runs.)
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <csignal>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "button.hpp"
+#include "checkbox.hpp"
+#include "form.hpp"
+#include "label.hpp"
+#include "listbox.hpp"
+#include "numericupdown.hpp"
+#include "oracles.hpp"
+#include "probe.hpp"
+#include "storm.hpp"
+#include "textbox.hpp"
+
+using namespace genv;
+using namespace rob;
+
+namespace {
+
+// The widget (or form) a storm runs against, built fresh for every replay.
+class Subject {
+public:
+    virtual ~Subject() = default;
+    // Does the step, draws, and checks everything after it; empty when all holds.
+    virtual std::string apply(const Step& s) = 0;
+};
+
+struct Fixture {
+    std::string name;
+    std::vector<Rect> zones;
+    std::size_t events;                              // steps of the storm by default
+    std::size_t items;                               // items a list box starts with
+    std::function<std::unique_ptr<Subject>()> make;  // builds the subject on a cleared window
+    bool listOps = false;                            // steps also append and delete items
+    bool rareF1 = false;
+};
+
+void clearWindow() { fill(gout, backdrop); }
+
+// Nothing outside `allowed` may be painted: its one-pixel border keeps the backdrop.
+std::string ringKept(const Rect& a) {
+    for (int x = a.x - 1; x <= a.x + a.w; ++x)
+        for (int y : {a.y - 1, a.y + a.h})
+            if (at(x, y) != backdrop)
+                return "painted outside its area at (" + std::to_string(x) + ", " + std::to_string(y) + ")";
+    for (int y = a.y; y < a.y + a.h; ++y)
+        for (int x : {a.x - 1, a.x + a.w})
+            if (at(x, y) != backdrop)
+                return "painted outside its area at (" + std::to_string(x) + ", " + std::to_string(y) + ")";
+    return {};
+}
+
+// Shared by the subjects of one widget: count the steps, check the ring now and then.
+class Alone : public Subject {
+public:
+    explicit Alone(Rect area) : area(area) { clearWindow(); }
+    std::string apply(const Step& s) override {
+        std::string bad = step(s);
+        if (bad.empty() && ++count % 32 == 0) bad = ringKept(area);
+        return bad;
+    }
+
+protected:
+    virtual std::string step(const Step& s) = 0;
+
+private:
+    Rect area;
+    std::size_t count = 0;
+};
+
+class LabelSubject : public Alone {
+    Label label{40, 60, 100, 30, "Robust \xE9s\n label"};
+
+public:
+    LabelSubject() : Alone({42, 67, 72, 34}) {}
+    std::string step(const Step& s) override {
+        label.handle(s.ev);
+        label.draw();
+        std::string bad = cellMismatch(gout, 42, 80, 'R', backdrop);
+        if (bad.empty()) bad = cellMismatch(gout, 42, 97, ' ', backdrop);
+        if (bad.empty()) bad = cellMismatch(gout, 50, 97, 'l', backdrop);
+        return bad;
+    }
+};
+
+class ButtonSubject : public Alone {
+    int presses = 0, modelPresses = 0;
+    bool push = false;
+    Button button{100, 100, 120, 40, "Gomb \xF6", [this] { ++presses; }};
+
+public:
+    ButtonSubject() : Alone({100, 100, 120, 40}) {}
+    std::string step(const Step& s) override {
+        button.handle(s.ev);
+        push = s.ev.type == ev_mouse && s.ev.button == btn_left &&
+               strictlyInside({100, 100, 120, 40}, s.ev.pos_x, s.ev.pos_y);
+        modelPresses += push;
+        button.draw();
+        if (presses != modelPresses)
+            return "the action ran " + std::to_string(presses) + " times for " + std::to_string(modelPresses) +
+                   " left presses inside";
+        const std::uint32_t face = push ? pressed_red : black;
+        if (at(217, 137) != face) return "the face at (217, 137) is " + hex(at(217, 137)) + ", expected " + hex(face);
+        return cellMismatch(gout, 102, 120, 'G', face);
+    }
+};
+
+class CheckSubject : public Alone {
+    CheckBox box{200, 200, 40, 40};
+    bool checked = false;
+
+public:
+    CheckSubject() : Alone({200, 200, 40, 40}) {}
+    std::string step(const Step& s) override {
+        box.handle(s.ev);
+        if (s.ev.type == ev_key && (s.ev.keycode == key_enter || s.ev.keycode == key_space)) checked = !checked;
+        if (s.ev.type == ev_mouse && s.ev.button == btn_left &&
+            strictlyInside({200, 200, 40, 40}, s.ev.pos_x, s.ev.pos_y))
+            checked = !checked;
+        box.draw();
+        if (box.is_checked() != checked) return std::string("is_checked gave ") + (checked ? "false" : "true");
+        if (at(204, 204) != (checked ? white : black)) return "the stroke at (204, 204) is " + hex(at(204, 204));
+        if (at(220, 203) != black) return "the interior at (220, 203) is " + hex(at(220, 203));
+        return {};
+    }
+};
+
+class TextSubject : public Alone {
+    TextModel model;
+    TextBox box;
+
+public:
+    TextSubject(Rect r, const std::string& text) : Alone(r), model{r, text}, box(r.x, r.y, r.w, r.h, text) {}
+    std::string step(const Step& s) override {
+        box.handle(s.ev);
+        model.handle(s.ev);
+        box.draw();
+        return checkTextBox(box, model);
+    }
+};
+
+class NumSubject : public Alone {
+    NumModel model;
+    NumericUpDown num;
+
+public:
+    NumSubject(Rect r, int lo, int hi)
+        : Alone({r.x, r.y, r.w + 1, r.h + 1}), model(r, lo, hi), num(r.x, r.y, r.w, r.h, lo, hi) {}
+    std::string step(const Step& s) override {
+        num.handle(s.ev);
+        model.handle(s.ev);
+        num.draw();
+        return checkNumeric(num, model);
+    }
+};
+
+class ListSubject : public Alone {
+    CoutCapture out;
+    ListModel model;
+    ListBox list;
+    std::string built;
+
+public:
+    // The thumb of a view at the end may reach one row below the widget.
+    ListSubject(Rect r, std::vector<std::string> items, unsigned rows)
+        : Alone({r.x, r.y, r.w, r.h + 1}), model(r, items, rows), list(r.x, r.y, r.w, r.h, items, rows) {
+        built = out.take();
+    }
+    std::string step(const Step& s) override {
+        if (!built.empty()) {
+            const std::string want = std::to_string(std::min<std::uint64_t>(model.items.size(), model.rows));
+            if (built != want) return "the constructor wrote \"" + built + "\", expected \"" + want + "\"";
+            built.clear();
+        }
+        if (s.kind == Step::handle) {
+            list.handle(s.ev);
+            model.handle(s.ev);
+        } else if (s.kind == Step::add) {
+            list.addElement(s.item);
+            model.add(s.item);
+        } else {
+            list.deleteElement();
+            const std::string got = out.take(), want = model.remove();
+            if (got != want) return "deleteElement wrote \"" + got + "\", expected \"" + want + "\"";
+        }
+        list.draw();
+        return checkList(list, model, true, s.kind != Step::handle);
+    }
+};
+
+// The demo form through its own loop pass, against a model of the form: the
+// focus rule, the two buttons' actions and the widgets that hold data.
+class FormSubject : public Subject {
+    CoutCapture out;
+    std::vector<Widget*> w;
+    NumericUpDown *num1 = nullptr, *num2 = nullptr;
+    ListBox *list1 = nullptr, *list2 = nullptr;
+    TextBox* textBox = nullptr;
+    int focus = -1;
+
+    // The rectangles of the widgets in list order; the labels are 0 x 0.
+    const std::vector<Rect> rects = {{20, 10, 0, 0},    {20, 50, 120, 30}, {20, 90, 60, 30},    {20, 130, 60, 30},
+                                     {100, 80, 0, 0},   {100, 120, 0, 0},  {300, 10, 200, 210}, {300, 250, 250, 150},
+                                     {150, 50, 60, 30}, {20, 250, 0, 0},   {220, 50, 60, 30}};
+    int modelFocus = -1;
+    TextModel text{{20, 50, 120, 30}, ""};
+    NumModel n1{{20, 90, 60, 30}, 5, 100}, n2{{20, 130, 60, 30}, -20, 50};
+    ListModel l1{{300, 10, 200, 210},
+                 {"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday", "January", "February",
+                  "March", "April", "May", "June", "July", "August", "September", "October", "November", "December"},
+                 7};
+    ListModel l2{
+        {300, 250, 250, 150}, {"Anastasia", "Eve", "Emily", "Rose", "Natalie", "Emma", "Caroline", "Keira"}, 5};
+    bool addPush = false, delPush = false;
+
+public:
+    explicit FormSubject(const std::string& dir) {
+        clearWindow();
+        if (::chdir(dir.c_str()) != 0) std::perror("chdir");
+        buildForm(w, num1, num2, list1, list2);
+        textBox = dynamic_cast<TextBox*>(w.at(1));
+    }
+
+    std::string apply(const Step& s) override {
+        const std::string built = out.take();
+        if (!built.empty() && built != "75") return "building the form wrote \"" + built + "\", expected \"75\"";
+        const event& ev = s.ev;
+        loopPass(ev, w, focus, num1, num2, list1, list2);
+
+        std::string want;
+        bool changed = false;
+        if (ev.type == ev_mouse)
+            for (int i = 0; i < static_cast<int>(rects.size()); ++i)
+                if (strictlyInside(rects[i], ev.pos_x, ev.pos_y)) modelFocus = i;
+        const bool press = ev.type == ev_mouse && ev.button == btn_left && modelFocus >= 0 &&
+                           strictlyInside(rects[modelFocus], ev.pos_x, ev.pos_y);
+        switch (modelFocus) {
+            case 1:
+                text.handle(ev);
+                break;
+            case 2:
+                n1.handle(ev);
+                break;
+            case 3:
+                n2.handle(ev);
+                break;
+            case 6:
+                l1.handle(ev);
+                break;
+            case 7:
+                l2.handle(ev);
+                break;
+            case 8:
+                addPush = press;
+                if (press) l1.add(text.typed), changed = true;
+                break;
+            case 10:
+                delPush = press;
+                if (press) want += l1.remove(), changed = true;
+                break;
+        }
+        const bool f1 = ev.type == ev_key && ev.keycode == key_f1;
+        if (f1) want += "file letrehozva!\n";
+
+        if (focus != modelFocus)
+            return "the focus went to " + std::to_string(focus) + ", expected " + std::to_string(modelFocus);
+        const std::string got = out.take();
+        if (got != want) return "the pass wrote \"" + got + "\", expected \"" + want + "\"";
+        std::string bad = checkTextBox(*textBox, text);
+        if (bad.empty()) bad = checkNumeric(*num1, n1);
+        if (bad.empty()) bad = checkNumeric(*num2, n2);
+        if (bad.empty()) bad = checkList(*list1, l1, true, changed);
+        if (bad.empty()) bad = checkList(*list2, l2, true, false);
+        if (bad.empty() && at(207, 77) != (addPush ? pressed_red : black)) bad = "the add button's face is wrong";
+        if (bad.empty() && at(277, 77) != (delPush ? pressed_red : black)) bad = "the delete button's face is wrong";
+        if (bad.empty() && f1) bad = checkSaved();
+        return bad;
+    }
+
+private:
+    std::string checkSaved() {
+        std::string want = std::to_string(n1.value) + "\n" + std::to_string(n2.value) + "\n";
+        for (const ListModel* l : {&l1, &l2})
+            for (const std::string& item : l->items) want += item + "\n";
+        std::ifstream in("widgetItems.txt", std::ios::binary);
+        const std::string got((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (got != want)
+            return "widgetItems.txt holds " + std::to_string(got.size()) + " bytes that differ from the form's data";
+        return {};
+    }
+};
+
+std::vector<std::string> lettered(std::size_t n) {
+    std::vector<std::string> out;
+    for (std::size_t i = 0; i < n; ++i)
+        out.push_back(std::string(1, static_cast<char>('A' + i % 58)) + "item" + std::to_string(i));
+    return out;
+}
+
+std::vector<Rect> rowZones(Rect r, int rows) {
+    std::vector<Rect> z = {r};
+    for (int i = 0; i < rows; ++i) z.push_back({r.x, r.y + 30 * i, r.w, 30});
+    return z;
+}
+
+struct Verdict {
+    enum Kind { pass, fail, crash };
+    Kind kind = pass;
+    long long at = -1;  // the failing step, when known
+    std::string message;
+};
+
+Verdict replayHere(const Fixture& f, const std::vector<Step>& steps) {
+    std::unique_ptr<Subject> s = f.make();
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        const std::string bad = s->apply(steps[i]);
+        if (!bad.empty()) return {Verdict::fail, static_cast<long long>(i), bad};
+    }
+    return {};
+}
+
+// Replays the steps in a child process; a crash, a signal or a sanitizer's
+// report ends only the child.
+Verdict replayInChild(const Fixture& f, const std::vector<Step>& steps, bool quiet) {
+    int fds[2];
+    if (::pipe(fds) != 0) return {Verdict::crash, -1, "no pipe"};
+    std::fflush(nullptr);
+    std::cout.flush();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(fds[0]);
+        if (quiet) {
+            std::FILE* null = std::freopen("/dev/null", "w", stderr);
+            (void)null;
+        }
+        const Verdict v = replayHere(f, steps);
+        const std::string report = std::to_string(v.at) + "\n" + v.message;
+        if (::write(fds[1], report.data(), report.size()) < 0) ::_exit(4);
+        ::_exit(v.kind == Verdict::pass ? 0 : 3);
+    }
+    ::close(fds[1]);
+    std::string report;
+    char buf[4096];
+    for (ssize_t k; (k = ::read(fds[0], buf, sizeof buf)) > 0;) report.append(buf, static_cast<std::size_t>(k));
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return {};
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 3) {
+        const std::size_t nl = report.find('\n');
+        return {Verdict::fail, std::stoll(report.substr(0, nl)), report.substr(nl + 1)};
+    }
+    std::ostringstream os;
+    if (WIFSIGNALED(status))
+        os << "the run died of signal " << WTERMSIG(status);
+    else
+        os << "the run ended with exit status " << WEXITSTATUS(status) << " (a sanitizer's report goes to stderr)";
+    return {Verdict::crash, -1, os.str()};
+}
+
+std::vector<Step> prefix(const std::vector<Step>& steps, std::size_t n) {
+    return std::vector<Step>(steps.begin(), steps.begin() + static_cast<std::ptrdiff_t>(std::min(n, steps.size())));
+}
+
+// Drops chunks of steps, halving the chunk, while what is left fails the
+// same way; stops after replaying `budget` steps in all.
+std::vector<Step> shrink(const Fixture& f, std::vector<Step> failing, Verdict::Kind kind, std::size_t budget) {
+    for (std::size_t chunk = failing.size() / 2; chunk >= 1 && budget > 0; chunk /= 2) {
+        for (std::size_t i = 0; i + 1 < failing.size() && budget > 0;) {
+            std::vector<Step> candidate(failing.begin(), failing.begin() + static_cast<std::ptrdiff_t>(i));
+            candidate.insert(candidate.end(),
+                             failing.begin() + static_cast<std::ptrdiff_t>(std::min(i + chunk, failing.size() - 1)),
+                             failing.end());
+            budget -= std::min(budget, candidate.size());
+            const Verdict v = replayInChild(f, candidate, true);
+            if (v.kind == kind) {
+                failing = v.at >= 0 ? prefix(candidate, static_cast<std::size_t>(v.at) + 1) : candidate;
+            } else {
+                i += chunk;
+            }
+        }
+    }
+    return failing;
+}
+
+std::size_t totalSteps = 0;
+
+void runStorm(const Fixture& f, unsigned index) {
+    const std::uint32_t base = stormSeed(), seed = base ^ (0x9E3779B9u * (index + 1));
+    const std::size_t count = stormEvents(f.events);
+    const std::vector<Step> steps = makeSteps(f.zones, seed, count, f.listOps ? f.items : noList, f.rareF1);
+    std::fprintf(stderr, "storm %s: seed %u (stream %u), %zu steps\n", f.name.c_str(), base, seed, steps.size());
+    totalSteps += steps.size();
+
+    const Verdict v = replayInChild(f, steps, false);
+    if (v.kind == Verdict::pass) return;
+
+    std::size_t shortest;
+    if (v.at >= 0) {
+        shortest = static_cast<std::size_t>(v.at) + 1;
+    } else {
+        std::size_t lo = 0, hi = steps.size();  // prefix lo passes, prefix hi fails
+        while (hi - lo > 1) {
+            const std::size_t mid = lo + (hi - lo) / 2;
+            (replayInChild(f, prefix(steps, mid), true).kind == v.kind ? hi : lo) = mid;
+        }
+        shortest = hi;
+    }
+    std::ostringstream os;
+    os << "storm " << f.name << " with seed " << base << ": " << v.message << "\n"
+       << "shortest failing prefix: " << shortest << " steps; replay with VELORINTH_STORM_SEED=" << base
+       << " VELORINTH_STORM_EVENTS=" << shortest << " --gtest_filter=EventStorm." << f.name << "\n";
+    std::fprintf(stderr, "%s", os.str().c_str());
+    const std::vector<Step> small = shrink(f, prefix(steps, shortest), v.kind, 500000);
+    const Verdict last = replayInChild(f, small, true);
+    os << "shrunk to " << small.size() << " steps that still fail (" << last.message << "):\n";
+    for (std::size_t i = 0; i < small.size() && i < 300; ++i) os << "  " << describe(small[i]) << "\n";
+    ADD_FAILURE() << os.str();
+}
+
+class EventStorm : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        openWindow();
+        Glyphs::get();
+    }
+    static void TearDownTestSuite() { std::fprintf(stderr, "event storms: %zu steps in all\n", totalSteps); }
+};
+
+const Rect textRect{50, 50, 300, 30}, narrowRect{400, 300, 40, 30}, numRect{100, 100, 160, 60};
+const Rect listRect{40, 20, 200, 300}, oneRowRect{300, 20, 150, 300};
+
+std::vector<Rect> numZones(Rect r) {
+    return {r, {r.x + r.w - r.h / 2, r.y, r.h / 2, r.h / 2}, {r.x + r.w - r.h / 2, r.y + r.h / 2, r.h / 2, r.h / 2}};
+}
+
+std::vector<Rect> formZones() {
+    std::vector<Rect> z = {{20, 50, 120, 30}, {150, 50, 60, 30}, {220, 50, 60, 30}};
+    for (Rect r : {Rect{20, 90, 60, 30}, Rect{20, 130, 60, 30}})
+        for (Rect n : numZones(r)) z.push_back(n);
+    for (Rect r : rowZones({300, 10, 200, 210}, 7)) z.push_back(r);
+    for (Rect r : rowZones({300, 250, 250, 150}, 5)) z.push_back(r);
+    return z;
+}
+
+}  // namespace
+
+TEST_F(EventStorm, Label) {
+    runStorm({"Label", {{40, 60, 100, 30}}, 60000, 0, [] { return std::make_unique<LabelSubject>(); }}, 0);
+}
+
+TEST_F(EventStorm, Button) {
+    runStorm({"Button", {{100, 100, 120, 40}}, 130000, 0, [] { return std::make_unique<ButtonSubject>(); }}, 1);
+}
+
+TEST_F(EventStorm, CheckBox) {
+    runStorm({"CheckBox", {{200, 200, 40, 40}}, 170000, 0, [] { return std::make_unique<CheckSubject>(); }}, 2);
+}
+
+TEST_F(EventStorm, TextBox) {
+    runStorm({"TextBox", {textRect}, 150000, 0, [] { return std::make_unique<TextSubject>(textRect, "ab"); }}, 3);
+}
+
+TEST_F(EventStorm, NarrowTextBox) {
+    runStorm({"NarrowTextBox", {narrowRect}, 60000, 0, [] { return std::make_unique<TextSubject>(narrowRect, ""); }},
+             4);
+}
+
+TEST_F(EventStorm, NumericUpDown) {
+    runStorm(
+        {"NumericUpDown", numZones(numRect), 120000, 0, [] { return std::make_unique<NumSubject>(numRect, -20, 50); }},
+        5);
+}
+
+// Bounds at the ends of int: no step may overflow on its way to a bound.
+TEST_F(EventStorm, NumericUpDownAtIntEnds) {
+    runStorm({"NumericUpDownAtIntEnds", numZones(numRect), 30000, 0,
+              [] { return std::make_unique<NumSubject>(numRect, INT_MAX - 40, INT_MAX); }},
+             6);
+    runStorm({"NumericUpDownAtIntEnds", numZones(numRect), 30000, 0,
+              [] { return std::make_unique<NumSubject>(numRect, INT_MIN, INT_MIN + 35); }},
+             7);
+}
+
+TEST_F(EventStorm, ListBox) {
+    runStorm({"ListBox", rowZones(listRect, 7), 110000, 40,
+              [] { return std::make_unique<ListSubject>(listRect, lettered(40), 7); }, true},
+             8);
+}
+
+// One row in view: every deletion while the last item shows pulls the view back.
+TEST_F(EventStorm, OneRowListBox) {
+    runStorm({"OneRowListBox", rowZones(oneRowRect, 2), 80000, 5,
+              [] { return std::make_unique<ListSubject>(oneRowRect, lettered(5), 1); }, true},
+             9);
+}
+
+TEST_F(EventStorm, Form) {
+    TempDir dir;
+    const std::string path = dir.path().string();
+    runStorm({"Form", formZones(), 70000, 0, [path] { return std::make_unique<FormSubject>(path); }, false, true}, 10);
+}
