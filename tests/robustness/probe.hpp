@@ -4,13 +4,16 @@
 // temporary directories that clean up after themselves.
 #pragma once
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
 #include <bitset>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -104,6 +107,33 @@ inline std::string cellMismatch(const genv::canvas& c, int x, int baseline, unsi
             }
         }
     return {};
+}
+
+// Runs f in a child process and gives back what it returned, or how the
+// child died: a crash then fails one check instead of ending every test.
+inline std::string inChild(const std::function<std::string()>& f) {
+    int fds[2];
+    if (::pipe(fds) != 0) return "no pipe";
+    std::cout.flush();
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(fds[0]);
+        const std::string r = f();
+        const ssize_t n = ::write(fds[1], r.data(), r.size());
+        ::_exit(n == static_cast<ssize_t>(r.size()) ? 0 : 2);
+    }
+    ::close(fds[1]);
+    std::string r;
+    char buf[4096];
+    for (ssize_t k; (k = ::read(fds[0], buf, sizeof buf)) > 0;) r.append(buf, static_cast<std::size_t>(k));
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (WIFSIGNALED(status)) return r + "the child died of signal " + std::to_string(WTERMSIG(status));
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return r + "the child ended with status " + std::to_string(WEXITSTATUS(status));
+    return r;
 }
 
 // Catches what std::cout receives while it lives.
