@@ -222,6 +222,20 @@ TEST_F(EdgeDrawing, CommandsFromEachCornerOfTheWindow) {
               "");
 }
 
+// move_to and line_to take end points, not lengths: one near INT_MIN lies
+// far left of (or above) the pen, whatever the pen; each in a child of its
+// own, so that a sanitizer's report names the command.
+TEST_F(EdgeDrawing, EndPointsNearTheEndsOfInt) {
+    for (Cmd cmd : {Cmd::move_to, Cmd::line_to})
+        for (auto [a, b] : {std::pair{INT_MIN, 5}, {5, INT_MIN}, {-INT_MAX, 5}, {INT_MAX, 5}, {5, INT_MAX}}) {
+            const std::string bad = inChild([cmd = cmd, a = a, b = b] {
+                canvas c(17, 17);
+                return tryCommand(c, cmd, {9, 9}, a, b);
+            });
+            EXPECT_EQ(bad, "") << cmdName(cmd) << "(" << a << ", " << b << ") from (9, 9)";
+        }
+}
+
 // From points one pixel inside each side and from the middle, boxes whose
 // far corner lies just on or just off each side, and lines that leave
 // through each side and each corner at several slopes.

@@ -44,12 +44,13 @@ public:
     virtual std::string check() { return {}; }
 };
 
-class PlainTrial : public Trial {
-    std::unique_ptr<Widget> w;
+// Widget has no virtual destructor: every trial holds its widget by its own type.
+class LabelTrial : public Trial {
+    Label label;
 
 public:
-    explicit PlainTrial(Widget* widget) : w(widget) {}
-    Widget& widget() override { return *w; }
+    LabelTrial(Rect g, const std::string& text) : label(g.x, g.y, g.w, g.h, text) {}
+    Widget& widget() override { return label; }
 };
 
 class ButtonTrial : public Trial {
@@ -184,8 +185,8 @@ std::vector<std::string> items(std::size_t n, const std::string& base = "item") 
     return out;
 }
 
-Case plain(const std::string& name, Rect r, std::function<Widget*()> make, bool off = false) {
-    return {name, r, [make] { return new PlainTrial(make()); }, false, off};
+Case label(const std::string& name, Rect r, const std::string& text, bool off = false) {
+    return {name, r, [=] { return new LabelTrial(r, text); }, false, off};
 }
 Case button(const std::string& name, Rect r, const std::string& caption, bool action = true, bool off = false) {
     return {name, r, [=] { return new ButtonTrial(r, caption, action); }, false, off};
@@ -207,8 +208,8 @@ std::vector<Case> cases() {
     const std::string long10k(10000, 'W'), controls = bytes(10000, 0x00, 0x1F), high = bytes(10000, 0x7F, 0xFF);
     return {
         // sizes
-        plain("label 0 x 0", {10, 10, 0, 0}, [] { return new Label(10, 10, 0, 0, "x"); }),
-        plain("label of negative size", {100, 100, -50, -50}, [] { return new Label(100, 100, -50, -50, "neg"); }),
+        label("label 0 x 0", {10, 10, 0, 0}, "x"),
+        label("label of negative size", {100, 100, -50, -50}, "neg"),
         button("button 0 x 0", {50, 50, 0, 0}, ""),
         button("button of negative size", {300, 300, -120, -40}, "Negative"),
         button("button 1 x 1", {10, 10, 1, 1}, "1"),
@@ -250,9 +251,9 @@ std::vector<Case> cases() {
         numeric("bounds INT_MAX - 10 .. INT_MAX", {100, 100, 160, 60}, INT_MAX - 10, INT_MAX),
         numeric("bounds INT_MIN .. INT_MIN + 10", {100, 100, 160, 60}, INT_MIN, INT_MIN + 10),
         // texts
-        plain("label of 10,000 bytes", {5, 5, 10, 10}, [=] { return new Label(5, 5, 10, 10, long10k); }),
-        plain("label of control bytes", {5, 5, 10, 10}, [=] { return new Label(5, 5, 10, 10, controls); }),
-        plain("label of high bytes", {5, 300, 10, 10}, [=] { return new Label(5, 300, 10, 10, high); }),
+        label("label of 10,000 bytes", {5, 5, 10, 10}, long10k),
+        label("label of control bytes", {5, 5, 10, 10}, controls),
+        label("label of high bytes", {5, 300, 10, 10}, high),
         button("button with a caption of 10,000 bytes", {100, 100, 80, 30}, long10k),
         button("button with a caption of control bytes", {100, 100, 80, 30}, controls),
         textBox("text box of 10,000 bytes", {20, 20, 200, 30}, long10k),
@@ -268,12 +269,11 @@ std::vector<Case> cases() {
         numeric("numeric up-down off the left", {-40, 300, 60, 30}, 5, 100),
         list("list box off the top", {500, -100, 200, 210}, items(19), 7, false),
         check("check box off the bottom right", {590, 590, 40, 40}),
-        plain("label off the right", {590, 300, 0, 0}, [] { return new Label(590, 300, 0, 0, "Partly off"); }),
+        label("label off the right", {590, 300, 0, 0}, "Partly off"),
         // wholly off the window
         button("button right of the window", {700, 100, 60, 30}, "Far", true, true),
         textBox("text box above and left of the window", {-500, -500, 120, 30}, "far", true),
-        plain(
-            "label below the window", {100, 700, 0, 0}, [] { return new Label(100, 700, 0, 0, "far"); }, true),
+        label("label below the window", {100, 700, 0, 0}, "far", true),
         list("list box a million pixels left", {-1000000, 200, 200, 210}, items(19), 7, false, true),
         list("list box far below", {300, 100000, 200, 210}, items(19), 7, false, true),
         check("check box a million pixels down and right", {1000000, 1000000, 40, 40}, true),
