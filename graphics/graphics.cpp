@@ -78,9 +78,10 @@ void canvas::refresh() {}
 
 bool canvas::open(unsigned w, unsigned h) {
     if (surface) SDL_FreeSurface(surface);
-    // SDL keeps sizes in int and pitches in 16 bits: beyond its own limits
-    // (sizes that would turn negative included) there is no surface.
-    surface = w < 16384 && h < 65536 ? SDL_CreateRGBSurface(SDL_HWSURFACE | SDL_SRCCOLORKEY, static_cast<int>(w),
+    // SDL keeps pitches in 16 bits and rectangle positions in signed 16 bits:
+    // wider or taller surfaces (sizes that would turn negative included)
+    // could not be filled or copied whole, so there are none.
+    surface = w < 16384 && h < 32768 ? SDL_CreateRGBSurface(SDL_HWSURFACE | SDL_SRCCOLORKEY, static_cast<int>(w),
                                                             static_cast<int>(h), 32, 0, 0, 0, 0)
                                      : nullptr;
     pen_x = static_cast<int>(w / 2);
@@ -119,12 +120,18 @@ void canvas::draw_dot() {
     if (lock.ok()) row(surface, pen_y)[pen_x] = pen_color;
 }
 
-void canvas::draw_line(int dx, int dy) {
+void canvas::draw_line(int dx, int dy) { draw_segment(dx, dy); }
+
+void canvas::draw_line_to(int x, int y) {
+    draw_segment(static_cast<long long>(x) - pen_x, static_cast<long long>(y) - pen_y);
+}
+
+void canvas::draw_segment(long long dx, long long dy) {
     if (!surface || !on_surface(surface, pen_x, pen_y)) return;
     surface_lock lock(surface);
     if (!lock.ok()) return;
     const int sx = dx > 0 ? 1 : -1, sy = dy > 0 ? 1 : -1;
-    const long long ax = std::llabs(dx), ay = std::llabs(dy);
+    const long long ax = std::llabs(dx), ay = std::llabs(dy);  // offsets span at most 2^32
     const bool x_major = ax >= ay;
     const long long lng = x_major ? ax : ay, shrt = x_major ? ay : ax;
     const int straight_x = x_major ? sx : 0, straight_y = x_major ? 0 : sy;
@@ -164,6 +171,13 @@ void canvas::draw_box(int dx, int dy) {
 
 void canvas::blitfrom(const canvas& c, int x, int y, int w, int h, int to_x, int to_y) {
     if (!surface || !c.surface) return;
+    if (&c == this && transparent) {
+        // SDL's colour-keyed copy cannot read the surface it writes to.
+        SDL_SetColorKey(surface, SDL_SRCCOLORKEY | SDL_RLEACCEL, SDL_MapRGB(surface->format, 0, 0, 0));
+        const canvas source(c);
+        blitfrom(source, x, y, w, h, to_x, to_y);
+        return;
+    }
     long long sx = x == -1 ? 0 : x, sy = y == -1 ? 0 : y;
     long long sw = w == -1 ? c.surface->w : w, sh = h == -1 ? c.surface->h : h;
     long long dx = to_x, dy = to_y;

@@ -40,6 +40,8 @@ public:
     bool move_point(int dx, int dy);
     void draw_dot();
     void draw_line(int dx, int dy);
+    // draw_line to the end point (x, y), whose offset from the pen may not fit an int.
+    void draw_line_to(int x, int y);
     void draw_box(int dx, int dy);
     void draw_text(const std::string& s);
 
@@ -86,6 +88,7 @@ protected:
     int font_size = 0;
 
 private:
+    void draw_segment(long long dx, long long dy);
     void draw_builtin_text(const std::string& s);
     void draw_ttf_text(const std::string& s);
 };
@@ -200,7 +203,11 @@ struct color {
 struct move_to {
     int pos_x, pos_y;
     move_to(unsigned x, unsigned y) : pos_x(static_cast<int>(x)), pos_y(static_cast<int>(y)) {}
-    void operator()(canvas& out) const { out.move_point(pos_x - out.x(), pos_y - out.y()); }
+    // The offset to a target on the surface always fits an int; any other target is refused.
+    void operator()(canvas& out) const {
+        if (pos_x >= 0 && pos_y >= 0 && pos_x < out.width() && pos_y < out.height())
+            out.move_point(pos_x - out.x(), pos_y - out.y());
+    }
 };
 
 struct line {
@@ -212,7 +219,7 @@ struct line {
 struct line_to {
     int pos_x, pos_y;
     line_to(unsigned x, unsigned y) : pos_x(static_cast<int>(x)), pos_y(static_cast<int>(y)) {}
-    void operator()(canvas& out) const { out.draw_line(pos_x - out.x(), pos_y - out.y()); }
+    void operator()(canvas& out) const { out.draw_line_to(pos_x, pos_y); }
 };
 
 struct box {

@@ -74,10 +74,11 @@ TEST(Canvas, SizesBeyondSdlsLimitsGiveNoSurface) {
         c << move_to(0, 0) << box(3, 3) << line(5, 5) << text("x");
     }
     canvas c;
-    EXPECT_FALSE(c.open(100, 70000));
+    EXPECT_FALSE(c.open(100, 40000));
     EXPECT_EQ(c.x(), 50) << "the pen is set even when there is no surface";
-    EXPECT_EQ(c.y(), 35000);
-    EXPECT_TRUE(c.open(16383, 1)) << "the widest surface SDL allows";
+    EXPECT_EQ(c.y(), 20000);
+    EXPECT_TRUE(c.open(16383, 1)) << "the widest surface";
+    EXPECT_TRUE(c.open(1, 32767)) << "the tallest surface";
 }
 
 TEST(MovePoint, OnlyWholeMovesOntoTheSurface) {

@@ -523,7 +523,7 @@ TEST_F(EdgeDrawing, BlitOfACanvasOntoItself) {
 
 // Canvases without pixels, or whose size SDL refuses: every command does nothing.
 TEST_F(EdgeDrawing, CanvasesWithoutPixels) {
-    for (auto [w, h] : {std::pair{0, 0}, {0, 7}, {7, 0}, {-1, -1}, {-1, 5}, {16384, 1}, {1, 65536}}) {
+    for (auto [w, h] : {std::pair{0, 0}, {0, 7}, {7, 0}, {-1, -1}, {-1, 5}, {16384, 1}, {1, 32768}, {1, 65536}}) {
         canvas c(w, h), src(4, 4);
         c << move_to(0, 0) << color(255, 255, 255) << box(3, 3) << line(5, 5) << line_to(1, 1) << text("abc")
           << text("a\nb") << box(INT_MIN, INT_MAX) << line(INT_MAX, INT_MIN);
@@ -535,13 +535,17 @@ TEST_F(EdgeDrawing, CanvasesWithoutPixels) {
     }
 }
 
-// SDL takes surfaces up to 65535 rows; box and blitfrom must reach all of them.
+// Rectangle positions are signed 16-bit in SDL: a canvas is at most 32767
+// rows tall, so that box and blitfrom reach every row of it; a taller one
+// has no surface at all rather than rows nothing can fill.
 TEST_F(EdgeDrawing, BoxAndBlitReachEveryRowOfATallCanvas) {
-    canvas tall(4, 65535), src(4, 20);
-    ASSERT_EQ(tall.height(), 65535);
+    EXPECT_EQ(canvas(4, 32768).height(), 0);
+    EXPECT_EQ(canvas(4, 65535).height(), 0);
+    canvas tall(4, 32767), src(4, 20);
+    ASSERT_EQ(tall.height(), 32767);
     fill(tall, black);
     fill(src, 0x00FF00);
-    for (int y0 : {100, 32760, 40000, 65525}) {
+    for (int y0 : {100, 16000, 32700, 32757}) {
         tall << move_to(0, static_cast<unsigned>(y0)) << color(255, 0, 0) << box(4, 10);
         EXPECT_EQ(at(tall, 1, y0), 0xFF0000u) << "box from row " << y0;
         EXPECT_EQ(at(tall, 1, y0 + 9), 0xFF0000u) << "box from row " << y0;
@@ -550,7 +554,7 @@ TEST_F(EdgeDrawing, BoxAndBlitReachEveryRowOfATallCanvas) {
         EXPECT_EQ(at(tall, 2, y0 - 11), 0x00FF00u) << "copy to row " << y0 - 30;
     }
     int painted = 0;
-    for (int y = 0; y < 65535; ++y) painted += at(tall, 0, y) != black;
+    for (int y = 0; y < 32767; ++y) painted += at(tall, 0, y) != black;
     EXPECT_EQ(painted, 4 * 10 + 4 * 20);
 }
 
