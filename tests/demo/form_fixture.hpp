@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "form.hpp"
+#include "form_facts.hpp"
 #include "graphics.hpp"
 #include "listbox.hpp"
 #include "numericupdown.hpp"
@@ -25,31 +26,6 @@ namespace demotest {
 
 // Index of each focusable widget in the form's list.
 enum slot { no_focus = -1, text_box = 1, spin1 = 2, spin2 = 3, days = 6, names = 7, add_button = 8, del_button = 10 };
-
-// Points strictly inside the widgets, and one that lies on none of them.
-struct point {
-    int x, y;
-};
-constexpr point on_text_box{50, 65};
-constexpr point on_add{180, 65};
-constexpr point on_del{250, 65};
-constexpr point spin1_up{72, 97};
-constexpr point spin1_down{72, 112};
-constexpr point spin1_field{30, 100};
-constexpr point spin2_up{72, 137};
-constexpr point spin2_down{72, 152};
-constexpr point spin2_field{30, 140};
-constexpr point on_days{400, 100};
-constexpr point on_names{400, 300};
-constexpr point empty_spot{590, 590};
-// row slot i of the first list box
-constexpr point days_row(int i) { return {400, 10 + 30 * i + 15}; }
-
-const std::vector<std::string> days_months = {
-    "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday",  "Sunday",  "January",  "February", "March",
-    "April",  "May",     "June",      "July",     "August", "September", "October", "November", "December"};
-const std::vector<std::string> girl_names = {"Anastasia", "Eve",  "Emily",    "Rose",
-                                             "Natalie",   "Emma", "Caroline", "Keira"};
 
 inline genv::event mouse(point p, int button) { return genv::event{0, p.x, p.y, button, 0, genv::ev_mouse}; }
 inline genv::event motion(point p) { return mouse(p, 0); }

@@ -38,18 +38,6 @@ const char* const data_file = "widgetItems.txt";
 const char* const temp_file = "widgetItems.txt.tmp";
 const char* const confirmation = "file letrehozva!\n";
 
-std::string file_of(int v1, int v2, const std::vector<std::string>& l1, const std::vector<std::string>& l2) {
-    std::string s = std::to_string(v1) + "\n" + std::to_string(v2) + "\n";
-    for (const auto& item : l1) s += item + "\n";
-    for (const auto& item : l2) s += item + "\n";
-    return s;
-}
-
-std::string read_file(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 void write_file(const fs::path& p, const std::string& s) { std::ofstream(p, std::ios::binary) << s; }
 
 // What lies in a directory: every entry with its kind and its contents (a

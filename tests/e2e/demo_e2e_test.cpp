@@ -25,54 +25,22 @@
 #include <string>
 #include <vector>
 
+#include "form_facts.hpp"
 #include "x11session.hpp"
 
 namespace fs = std::filesystem;
+using namespace demotest;
 using namespace e2e;
 
 namespace {
 
 const char* const confirmation = "file letrehozva!\n";
 
-struct point {
-    int x, y;
-};
-// Window coordinates strictly inside the form's widgets, and a spot on none.
-constexpr point on_text_box{50, 65};
-constexpr point on_add{180, 65};
-constexpr point on_del{250, 65};
-constexpr point spin1_field{30, 100};
-constexpr point spin1_up{72, 97};
-constexpr point spin1_down{72, 112};
-constexpr point spin2_up{72, 137};
-constexpr point spin2_down{72, 152};
-constexpr point on_days{400, 100};
-constexpr point empty_spot{590, 590};
-constexpr point days_row(int i) { return {400, 10 + 30 * i + 15}; }
-
-const std::vector<std::string> days_months = {
-    "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday",  "Sunday",  "January",  "February", "March",
-    "April",  "May",     "June",      "July",     "August", "September", "October", "November", "December"};
-const std::vector<std::string> girl_names = {"Anastasia", "Eve",  "Emily",    "Rose",
-                                             "Natalie",   "Emma", "Caroline", "Keira"};
-
 const std::string start_file =
     "5\n-20\n"
     "Monday\nTuesday\nWednesday\nThursday\nFriday\nSaturday\nSunday\n"
     "January\nFebruary\nMarch\nApril\nMay\nJune\nJuly\nAugust\nSeptember\nOctober\nNovember\nDecember\n"
     "Anastasia\nEve\nEmily\nRose\nNatalie\nEmma\nCaroline\nKeira\n";
-
-std::string file_of(int v1, int v2, const std::vector<std::string>& l1, const std::vector<std::string>& l2) {
-    std::string s = std::to_string(v1) + "\n" + std::to_string(v2) + "\n";
-    for (const auto& item : l1) s += item + "\n";
-    for (const auto& item : l2) s += item + "\n";
-    return s;
-}
-
-std::string read_file(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 std::string hex(std::uint32_t v) {
     char buf[16];
