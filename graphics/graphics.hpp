@@ -183,7 +183,7 @@ public:
     operator const void*() const { return quit ? nullptr : this; }
 
 private:
-    grinput() = default;
+    grinput();
     grinput(const grinput&) = delete;
     bool quit = false;
 };

@@ -182,11 +182,6 @@ periodic_timer& timer_state() {
     return *t;
 }
 
-bool open_wake_pipe() {
-    if (::pipe2(wake_pipe, O_NONBLOCK | O_CLOEXEC) != 0) wake_pipe[0] = wake_pipe[1] = -1;
-    return true;
-}
-
 }  // namespace
 
 void detail::stop_timer() {
@@ -200,10 +195,13 @@ void detail::stop_timer() {
     t.thread.join();
 }
 
+// Without the pipe the wait falls back to SDL's own.
+grinput::grinput() {
+    if (::pipe2(wake_pipe, O_NONBLOCK | O_CLOEXEC) != 0) wake_pipe[0] = wake_pipe[1] = -1;
+}
+
 grinput& grinput::instance() {
-    static const bool pipe_ready = open_wake_pipe();
     static grinput single_inst;
-    (void)pipe_ready;
     return single_inst;
 }
 
