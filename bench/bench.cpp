@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "form.hpp"
+#include "demo_form.hpp"
 #include "graphics.hpp"
 #include "listbox.hpp"
 
@@ -280,13 +280,24 @@ void BM_BareSDL(benchmark::State& st) {
 
 // reporting -----------------------------------------------------------------
 
+// A run that failed or was skipped: error_occurred up to Google Benchmark 1.7,
+// skipped from 1.8 on.
+template <typename R>
+auto failed(const R& r, int) -> decltype(static_cast<bool>(r.skipped)) {
+    return static_cast<bool>(r.skipped);
+}
+template <typename R>
+bool failed(const R& r, long) {
+    return r.error_occurred;
+}
+
 // Keeps the fastest repetition of every benchmark, in nanoseconds per iteration.
 class keep_best : public benchmark::ConsoleReporter {
 public:
     std::map<std::string, double> best;
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& r : runs) {
-            if (r.run_type != Run::RT_Iteration || r.error_occurred) continue;
+            if (r.run_type != Run::RT_Iteration || failed(r, 0)) continue;
             const std::string name = r.run_name.function_name + (r.run_name.args.empty() ? "" : "/" + r.run_name.args);
             const double ns = r.GetAdjustedRealTime() * benchmark::GetTimeUnitMultiplier(r.time_unit) * 1e9;
             auto it = best.find(name);

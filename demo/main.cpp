@@ -1,7 +1,7 @@
 // The demonstration program: the form in a 600 x 600 window until it is closed.
 #include <vector>
 
-#include "form.hpp"
+#include "demo_form.hpp"
 #include "graphics.hpp"
 
 using namespace genv;

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "form.hpp"
+#include "demo_form.hpp"
 #include "form_facts.hpp"
 #include "graphics.hpp"
 #include "listbox.hpp"

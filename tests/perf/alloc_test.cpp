@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "form.hpp"
+#include "demo_form.hpp"
 #include "graphics.hpp"
 #include "sdl_events.hpp"
 

@@ -26,7 +26,7 @@
 #include <thread>
 #include <vector>
 
-#include "form.hpp"
+#include "demo_form.hpp"
 #include "listbox.hpp"
 #include "numericupdown.hpp"
 #include "probe.hpp"

@@ -27,7 +27,7 @@
 
 #include "button.hpp"
 #include "checkbox.hpp"
-#include "form.hpp"
+#include "demo_form.hpp"
 #include "label.hpp"
 #include "listbox.hpp"
 #include "numericupdown.hpp"

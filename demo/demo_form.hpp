@@ -11,6 +11,7 @@
 #include "graphics.hpp"
 #include "listbox.hpp"
 #include "numericupdown.hpp"
+#include "datafile.hpp"
 #include "widget.hpp"
 
 // Creates the form's widgets, appends them to w in drawing order and sets
@@ -23,10 +24,3 @@ void buildForm(std::vector<Widget*>& w, NumericUpDown*& num1, NumericUpDown*& nu
 // the frame is shown, and the press of F1 saves the data file.
 void loopPass(const genv::event& ev, const std::vector<Widget*>& w, int& focus, NumericUpDown* num1,
               NumericUpDown* num2, ListBox* list1, ListBox* list2);
-
-// Rewrites widgetItems.txt in the working directory: the two values, then
-// every item of both lists, one per line. The new contents are written to a
-// temporary file beside it and renamed over it, so the file is always a
-// whole old or a whole new version; "file letrehozva!" is printed only when
-// everything was written, and on any failure the old file stays untouched.
-void makeFileFromWidgets(NumericUpDown* num1, NumericUpDown* num2, ListBox* list1, ListBox* list2);
