@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "graphics.hpp"
-#include "input.hpp"
+#include "wait.hpp"
 
 namespace genv {
 

@@ -1,4 +1,4 @@
-// Between the screen's shut-down and the input side.
+// The wait's side of the input, as the screen's shut-down needs it.
 #pragma once
 
 namespace genv::detail {
