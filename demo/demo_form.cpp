@@ -3,6 +3,7 @@
 #include <string>
 
 #include "button.hpp"
+#include "form.hpp"
 #include "label.hpp"
 #include "textbox.hpp"
 
@@ -43,14 +44,17 @@ void buildForm(std::vector<Widget*>& w, NumericUpDown*& num1, NumericUpDown*& nu
     w.push_back(delButton);
 }
 
+namespace {
+
+// The form's own loop pass over the demo's list and focus index, every option off.
+struct LoopForm : Form {
+    using Form::passOver;
+};
+
+}  // namespace
+
 void loopPass(const event& ev, const std::vector<Widget*>& w, int& focus, NumericUpDown* num1, NumericUpDown* num2,
               ListBox* list1, ListBox* list2) {
-    if (ev.type == ev_mouse) {
-        for (std::size_t i = 0; i < w.size(); ++i)
-            if (w[i]->is_selected(ev.pos_x, ev.pos_y)) focus = static_cast<int>(i);
-    }
-    if (focus != -1) w[focus]->handle(ev);
-    for (const Widget* x : w) x->draw();
-    gout << refresh;
+    LoopForm().passOver(ev, w, focus);
     if (ev.type == ev_key && ev.keycode == key_f1) makeFileFromWidgets(num1, num2, list1, list2);
 }

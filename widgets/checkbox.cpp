@@ -1,5 +1,7 @@
 #include "checkbox.hpp"
 
+#include <utility>
+
 using namespace genv;
 
 CheckBox::CheckBox(int x, int y, int sx, int sy) : Widget(x, y, sx, sy), _checked(false) {}
@@ -18,11 +20,23 @@ void CheckBox::draw() const {
 }
 
 void CheckBox::handle(event ev) {
+    const bool before = _checked;
+
     // Enter and Space
     if (ev.type == ev_key && (ev.keycode == key_enter || ev.keycode == key_space)) _checked = !_checked;
 
     // left press on me
     if (ev.type == ev_mouse && is_selected(ev.pos_x, ev.pos_y) && ev.button == btn_left) _checked = !_checked;
+
+    if (_checked != before && onChange) onChange();
 }
 
 bool CheckBox::is_checked() const { return _checked; }
+
+void CheckBox::setChecked(bool checked) {
+    if (checked == _checked) return;
+    _checked = checked;
+    if (onChange) onChange();
+}
+
+void CheckBox::setOnChange(std::function<void()> action) { onChange = std::move(action); }

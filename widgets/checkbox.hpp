@@ -4,13 +4,17 @@
 //   left press strictly inside     tick / clear
 //   Enter, Space (focused)         tick / clear
 //   anything else                  ignored (releases, motion, other buttons and keys)
+// setChecked sets the state; the change notice runs after each change, by
+// handle or by setChecked.
 #pragma once
+
+#include <functional>
 
 #include "widget.hpp"
 
 class CheckBox : public Widget {
 protected:
-    bool _checked;  // only handle changes it; starts clear
+    bool _checked;  // only handle and setChecked change it; starts clear
 
 public:
     CheckBox(int x, int y, int sx, int sy);
@@ -18,4 +22,10 @@ public:
     void draw() const override;
     void handle(genv::event ev) override;
     virtual bool is_checked() const;
+
+    void setChecked(bool checked);
+    void setOnChange(std::function<void()> action);
+
+private:
+    std::function<void()> onChange;
 };

@@ -36,8 +36,18 @@ void ListBox::draw() const {
         // In 64 bits: H * rowNumber passes 32 bits for lists of millions of
         // items. Both stay within H, since actualLine <= n - rowNumber.
         const std::uint64_t height = static_cast<unsigned int>(H);
-        const std::uint64_t offset = actualLine * (height / n);
-        const std::uint64_t length = height * rowNumber / n;
+        std::uint64_t offset = actualLine * (height / n);
+        std::uint64_t length = height * rowNumber / n;
+        // A list longer than the track is tall moves the thumb by less than a
+        // pixel per line, and a very long one makes it shorter than a pixel:
+        // then the thumb keeps a few rows and runs over the track in
+        // proportion to the scroll position, from the top to the bottom row.
+        if (H > 0 && rowNumber > 0 && height / n == 0) {
+            const std::uint64_t least = 3;
+            if (length < least) length = std::min<std::uint64_t>(least, height > 1 ? height - 1 : 1);
+            const std::uint64_t room = height > length + 1 ? height - length - 1 : 0;
+            offset = std::uint64_t{actualLine} * room / (n - rowNumber);
+        }
         gout << move_to(X + W - 9, static_cast<unsigned int>(Y + offset + 1)) << color(0, 0, 0)
              << box(8, static_cast<int>(length));
     }
@@ -45,6 +55,7 @@ void ListBox::draw() const {
 
 void ListBox::handle(event ev) {
     const std::uint64_t n = container.size();
+    const unsigned int before = selectedItem;
 
     // page keys: one line, not a page
     if (ev.type == ev_key && ev.keycode == key_pgup) {
@@ -79,6 +90,8 @@ void ListBox::handle(event ev) {
             if (slot < rowNumber && actualLine + slot < n) selectedItem = static_cast<unsigned int>(actualLine + slot);
         }
     }
+
+    if (selectedItem != before && onChange) onChange();
 }
 
 std::vector<std::string> ListBox::subVector(int startIndex, int endIndex) {
@@ -102,31 +115,80 @@ void ListBox::ScrollUp() {
 void ListBox::addElement(std::string stringToAdd) {
     container.push_back(std::move(stringToAdd));
     liveContainerRefresh();
+    if (onChange) onChange();
 }
 
-unsigned int ListBox::getContainerSize() { return static_cast<unsigned int>(container.size()); }
+unsigned int ListBox::getContainerSize() const { return static_cast<unsigned int>(container.size()); }
 
-std::string ListBox::getContainerElement(unsigned int index) { return container.at(index); }
+std::string ListBox::getContainerElement(unsigned int index) const { return container.at(index); }
 
 void ListBox::deleteElement() {
-    if (!container.empty()) {
-        container.erase(container.begin() + selectedItem);
-        const std::uint64_t n = container.size();
+    if (container.empty()) return;
+    removeAt(selectedItem, true);
+}
 
+void ListBox::removeAt(unsigned int index, bool print) {
+    container.erase(container.begin() + index);
+    const std::uint64_t n = container.size();
+
+    if (index == selectedItem) {
         // The last item went: select the new last one.
         if (selectedItem + std::uint64_t{1} > n && selectedItem != 0) --selectedItem;
         // Keep a view that showed the end full, and follow a selection pushed below it.
         if (n >= rowNumber && selectedItem > n - rowNumber) ScrollUp();
         if (selectedItem >= std::uint64_t{actualLine} + rowNumber) ScrollDown();
-        // A view that showed the end while the selection lay above it now
-        // reaches one line past the end: pull it back within the scroll rule.
-        while (actualLine != 0 && (n <= rowNumber || std::uint64_t{actualLine} + rowNumber > n)) ScrollUp();
-
-        liveContainerRefresh();
-        std::cout << selectedItem << std::endl;
+    } else if (index < selectedItem) {
+        // The selection stays on its item, which moved up by one.
+        --selectedItem;
     }
+    // A view that showed the end while the selection lay above it now
+    // reaches one line past the end: pull it back within the scroll rule.
+    while (actualLine != 0 && (n <= rowNumber || std::uint64_t{actualLine} + rowNumber > n)) ScrollUp();
+
+    liveContainerRefresh();
     if (container.empty()) selectedItem = 0;
+    if (print) std::cout << selectedItem << std::endl;
+    if (onChange) onChange();
 }
+
+int ListBox::getSelectedIndex() const { return container.empty() ? -1 : static_cast<int>(selectedItem); }
+
+void ListBox::scrollTo(unsigned int line) {
+    if (line == actualLine) return;
+    actualLine = line;
+    liveContainerRefresh();
+}
+
+void ListBox::setSelectedIndex(unsigned int index) {
+    if (index >= container.size()) return;
+    // The fewest lines: up to the item when it lies above the view, down
+    // until it is the bottom row when it lies below.
+    if (container.size() > rowNumber) {
+        if (index < actualLine)
+            scrollTo(index);
+        else if (std::uint64_t{index} >= std::uint64_t{actualLine} + rowNumber)
+            scrollTo(index - rowNumber + 1);
+    }
+    if (index == selectedItem) return;
+    selectedItem = index;
+    if (onChange) onChange();
+}
+
+void ListBox::removeElement(unsigned int index) {
+    if (index >= container.size()) return;
+    removeAt(index, false);
+}
+
+void ListBox::clear() {
+    if (container.empty()) return;
+    container.clear();
+    actualLine = 0;
+    selectedItem = 0;
+    liveContainerRefresh();
+    if (onChange) onChange();
+}
+
+void ListBox::setOnChange(std::function<void()> action) { onChange = std::move(action); }
 
 void ListBox::liveContainerRefresh() {
     const std::uint64_t n = container.size();

@@ -7,8 +7,11 @@
 //   PgUp / PgDn, wheel        scroll one line, the selection stays
 //   left press on a row       select that row's item (pointer strictly inside a slot)
 //   anything else             ignored, releases and motion included
+// The change notice runs after each change of the selection or of the items,
+// by handle or by an operation; scrolling alone changes neither.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,7 +23,8 @@ class ListBox : public Widget {
     //    while n > rowNumber, the whole list otherwise; liveContainerRefresh rebuilds
     //    it after every change of container or actualLine, never draw.
     //  - scroll: actualLine + rowNumber <= n while n > rowNumber, actualLine 0
-    //    otherwise. Only ScrollUp and ScrollDown change actualLine.
+    //    otherwise. ScrollUp and ScrollDown change actualLine by one line;
+    //    setSelectedIndex, removeElement and clear set it within the rule.
     //  - selection: selectedItem < n while the list is not empty, 0 while it is.
     //    It need not lie in the view: scrolling leaves it alone.
     std::vector<std::string> container;
@@ -28,6 +32,10 @@ class ListBox : public Widget {
     unsigned int rowNumber;
     unsigned int actualLine;
     unsigned int selectedItem;
+    std::function<void()> onChange;
+
+    void removeAt(unsigned int index, bool print);
+    void scrollTo(unsigned int line);
 
 public:
     ListBox(int x, int y, int sx, int sy, std::vector<std::string> c, unsigned int rn);
@@ -39,9 +47,21 @@ public:
     virtual void ScrollDown();
     virtual void ScrollUp();
     virtual void addElement(std::string stringToAdd);
-    virtual unsigned int getContainerSize();
+    virtual unsigned int getContainerSize() const;
     // Checked: an index past the end throws std::out_of_range.
-    virtual std::string getContainerElement(unsigned int index);
+    virtual std::string getContainerElement(unsigned int index) const;
     virtual void deleteElement();
     void liveContainerRefresh();
+
+    // -1 while the list is empty.
+    int getSelectedIndex() const;
+    // Selects item index and scrolls it into view by the fewest lines; an
+    // index past the end is ignored.
+    void setSelectedIndex(unsigned int index);
+    // Removes item index: the selected item as deleteElement removes it, any
+    // other keeping the selection on its item. Prints nothing; an index past
+    // the end is ignored.
+    void removeElement(unsigned int index);
+    void clear();
+    void setOnChange(std::function<void()> action);
 };

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <sstream>
+#include <utility>
 
 using namespace genv;
 
@@ -33,6 +34,8 @@ void NumericUpDown::draw() const {
 }
 
 void NumericUpDown::handle(event ev) {
+    const int before = numericValue;
+
     // mouse on the buttons; like the arrow keys, a single step is taken only
     // while the value lies strictly on the near side of the bound, so it cannot overflow
     if (ev.type == ev_mouse && onUp(ev.pos_x, ev.pos_y) && ev.button == btn_left && numericValue < maxValue) {
@@ -58,6 +61,7 @@ void NumericUpDown::handle(event ev) {
 
     // always
     setStringValue();
+    if (numericValue != before && onChange) onChange();
 }
 
 void NumericUpDown::incValue(int i) { numericValue += i; }
@@ -70,7 +74,23 @@ void NumericUpDown::setStringValue() {
     SS >> stringValue;
 }
 
-int NumericUpDown::getValue() { return numericValue; }
+int NumericUpDown::getValue() const { return numericValue; }
+
+void NumericUpDown::setValue(int value) {
+    // The lower bound last, so that it wins when the bounds are crossed.
+    if (value > maxValue) value = maxValue;
+    if (value < minValue) value = minValue;
+    if (value == numericValue) return;
+    numericValue = value;
+    setStringValue();
+    if (onChange) onChange();
+}
+
+int NumericUpDown::getMinValue() const { return minValue; }
+
+int NumericUpDown::getMaxValue() const { return maxValue; }
+
+void NumericUpDown::setOnChange(std::function<void()> action) { onChange = std::move(action); }
 
 bool NumericUpDown::onUp(int pos_x, int pos_y) {
     return _x + _size_x - _size_y / 2 < pos_x && pos_x < _x + _size_x && _y < pos_y && pos_y < _y + _size_y / 2;

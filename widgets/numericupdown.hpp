@@ -4,8 +4,12 @@
 //   left press on the up / down button, Up / Down    one step, reaching the bound exactly
 //   PgUp / PgDn                                      ten steps, only if the result stays strictly inside
 //   anything else                                    refreshes the shown text only
+// setValue sets it, clamped to the bounds. The change notice runs after each
+// change of the value by handle or setValue; incValue and decValue are the
+// raw steps and, like the shown text, tell nobody.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "widget.hpp"
@@ -20,6 +24,7 @@ class NumericUpDown : public Widget {
     int minValue;
     int maxValue;
     std::string stringValue;
+    std::function<void()> onChange;
 
 public:
     NumericUpDown(int x, int y, int sx, int sy, int minv, int maxv);
@@ -29,9 +34,15 @@ public:
     virtual void incValue(int i);
     virtual void decValue(int i);
     virtual void setStringValue();
-    virtual int getValue();
+    virtual int getValue() const;
     // Strictly inside the upper / lower button: the column where the buttons
     // start, the row between them and the outer edges belong to neither.
     virtual bool onUp(int pos_x, int pos_y);
     virtual bool onDown(int pos_x, int pos_y);
+
+    // Clamped to [minValue, maxValue]; with minValue > maxValue the value stays at minValue.
+    void setValue(int value);
+    int getMinValue() const;
+    int getMaxValue() const;
+    void setOnChange(std::function<void()> action);
 };

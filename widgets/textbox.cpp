@@ -14,33 +14,35 @@ void TextBox::draw() const {
 }
 
 void TextBox::handle(event ev) {
-    // mouse: activation and deactivation
-    if (ev.type == ev_mouse && ev.button == btn_left) {
-        const bool inside = is_selected(ev.pos_x, ev.pos_y);
-        if (inside && !clickedOn) {
-            clickedOn = true;
-            addInsert();
-        } else if (!inside && clickedOn) {
-            clickedOn = false;
-            deleteInsert();
-        }
+    // mouse: activation and deactivation. The hit test comes before the
+    // button in both tests, so a subclass's is_selected hears every mouse event.
+    if (ev.type == ev_mouse && is_selected(ev.pos_x, ev.pos_y) && ev.button == btn_left && !clickedOn) {
+        clickedOn = true;
+        addInsert();
+    } else if (ev.type == ev_mouse && !is_selected(ev.pos_x, ev.pos_y) && ev.button == btn_left && clickedOn) {
+        clickedOn = false;
+        deleteInsert();
     }
 
     // keys: an inactive box has no marker for the edit below to work around, so it takes none
     if (ev.type != ev_key || !clickedOn) return;
+    bool changed = false;
     if (ev.keycode != key_backspace && 32 <= ev.keycode && ev.keycode <= 255) {
         // The marker is measured too: it is drawn, so it has to fit as well.
         if (gout.twidth(IncludedText) + 5 < _size_x) {
             deleteInsert();
             writeChar(ev);
             addInsert();
+            changed = true;
         }
     } else if (ev.keycode == key_backspace) {
         // The marker, then the byte before it; on the marker alone the second finds nothing.
+        changed = IncludedText.size() > 1;
         deleteInsert();
         deleteInsert();
         addInsert();
     }
+    if (changed && onChange) onChange();
 }
 
 void TextBox::deleteInsert() {
@@ -51,7 +53,25 @@ void TextBox::addInsert() { IncludedText.push_back('|'); }
 
 void TextBox::writeChar(event& ev) { IncludedText.push_back(static_cast<char>(ev.keycode & 0xFF)); }
 
-std::string TextBox::getIncludedText() {
+std::string TextBox::getIncludedText() const {
     if (!clickedOn || IncludedText.empty()) return IncludedText;
     return IncludedText.substr(0, IncludedText.size() - 1);
 }
+
+void TextBox::setText(std::string text) {
+    // Typed one byte at a time into an active box: each byte is measured
+    // against the text so far with its marker.
+    std::string typed = "|";
+    for (const char c : text) {
+        if (static_cast<unsigned char>(c) < 32) continue;
+        if (gout.twidth(typed) + 5 >= _size_x) break;
+        typed.back() = c;
+        typed.push_back('|');
+    }
+    if (!clickedOn) typed.pop_back();
+    if (typed == IncludedText) return;
+    IncludedText = std::move(typed);
+    if (onChange) onChange();
+}
+
+void TextBox::setOnChange(std::function<void()> action) { onChange = std::move(action); }

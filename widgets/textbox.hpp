@@ -5,8 +5,11 @@
 //   codes 32-255 (active)          append the byte while the text still fits the width
 //   Backspace (active)             remove the last typed byte
 //   anything else                  ignored, and every key while inactive
+// The change notice runs after each change of the typed text, by a key or by
+// setText; activation and deactivation change only the marker.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "widget.hpp"
@@ -18,6 +21,7 @@ class TextBox : public Widget {
     // take it off; handle calls them in pairs so the rule holds between events.
     std::string IncludedText;
     bool clickedOn;
+    std::function<void()> onChange;
 
 public:
     TextBox(int x, int y, int sx, int sy, std::string inputText);
@@ -28,5 +32,11 @@ public:
     virtual void addInsert();
     virtual void writeChar(genv::event& ev);
     // The typed text: without the marker while active, the whole text while inactive.
-    virtual std::string getIncludedText();
+    virtual std::string getIncludedText() const;
+
+    // Replaces the typed text by what typing `text` into the empty box would
+    // leave: bytes below 32 are dropped and the text ends where the width
+    // test stops the next byte. An active box keeps its marker.
+    void setText(std::string text);
+    void setOnChange(std::function<void()> action);
 };

@@ -24,4 +24,7 @@ public:
     virtual bool is_selected(int mouse_x, int mouse_y) const;
     virtual void draw() const;
     virtual void handle(genv::event ev);
+    // After the three operations, so that their order stays; a form may own
+    // its widgets through the base.
+    virtual ~Widget() = default;
 };
