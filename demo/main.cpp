@@ -1,12 +1,14 @@
 // The demonstration program: the form in a 600 x 600 window until it is closed.
 #include <vector>
 
+#include "datafile.hpp"
 #include "demo_form.hpp"
 #include "graphics.hpp"
 
 using namespace genv;
 
 int main() {
+    ignoreFileSizeSignal();
     if (!gout.open(600, 600, false)) return 1;
     std::vector<Widget*> w;
     NumericUpDown* num1;
