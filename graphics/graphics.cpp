@@ -206,9 +206,4 @@ bool canvas::save(const std::string& file) const {
 
 void refresh(canvas& out) { out.refresh(); }
 
-// Start-up happens here, in the file every user of a canvas links, so that
-// SDL and SDL_ttf run before main whichever parts a program uses.
-groutput& gout = groutput::instance();
-grinput& gin = grinput::instance();
-
 }  // namespace genv

@@ -9,7 +9,8 @@
 // A canvas owns a 32-bit surface (red in bits 16-23, green 8-15, blue 0-7),
 // a pen that always lies on it, a drawing colour and an optional TrueType
 // font; without a font, text uses the built-in 8 x 17 Latin-2 bitmap font.
-// The environment starts SDL and SDL_ttf before main and ends them at exit.
+// The environment starts SDL and SDL_ttf before the first static that
+// needs them and ends them after the last one (see detail::startup below).
 #pragma once
 
 #include <cstdint>
@@ -20,6 +21,10 @@ struct _TTF_Font;
 typedef struct _TTF_Font TTF_Font;
 
 namespace genv {
+
+namespace detail {
+class startup;
+}
 
 // A drawing surface with a pen. Every drawing operation needs a surface
 // (a successful open); on a canvas without one they do nothing.
@@ -102,12 +107,11 @@ public:
     void showmouse(bool show);
     void movemouse(int x, int y);
     void set_title(const std::string& title);
-    ~groutput() override;
 
 private:
     groutput();
     groutput(const groutput&) = delete;
-    friend void shut_down();
+    friend class detail::startup;
 };
 
 enum event_type { ev_key = 1, ev_mouse = 2, ev_timer = 3 };
@@ -185,13 +189,32 @@ public:
 private:
     grinput();
     grinput(const grinput&) = delete;
+    friend class detail::startup;
     bool quit = false;
 };
 
 grinput& operator>>(grinput& inp, event& ev);
 
+// Bound before any code runs; usable from the first detail::startup on.
 extern groutput& gout;
 extern grinput& gin;
+
+namespace detail {
+// A count of users of the environment, as <iostream> keeps for std::cout.
+// Every file that includes this header holds one, built before anything the
+// file defines after the include and destroyed after it. The first one built
+// starts SDL and SDL_ttf and builds gout and gin; the last one destroyed ends
+// them. So statics may use the environment in any file, linked in any order.
+class startup {
+public:
+    startup();
+    ~startup();
+    startup(const startup&) = delete;
+    startup& operator=(const startup&) = delete;
+};
+}  // namespace detail
+
+static detail::startup genv_startup;
 
 // Drawing commands, sent to a canvas with <<.
 struct color {

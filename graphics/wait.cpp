@@ -127,11 +127,6 @@ grinput::grinput() {
     if (::pipe2(wake_pipe, O_NONBLOCK | O_CLOEXEC) != 0) wake_pipe[0] = wake_pipe[1] = -1;
 }
 
-grinput& grinput::instance() {
-    static grinput single_inst;
-    return single_inst;
-}
-
 grinput& grinput::wait_event(event& ev) {
     ev = nullev;
     if (quit) return *this;

@@ -14,8 +14,8 @@ struct outcome {
     std::string out;
 };
 
-outcome run(const std::string& env) {
-    const std::string cmd = env + " " + STARTUP_PROBE + " 2>/dev/null";
+outcome run(const std::string& env, const std::string& probe = STARTUP_PROBE) {
+    const std::string cmd = env + " " + probe + " 2>/dev/null";
     FILE* p = popen(cmd.c_str(), "r");
     outcome o{-1, {}};
     if (!p) return o;
@@ -36,6 +36,31 @@ TEST(Startup, NormalRunEndsCleanly) {
     const outcome o = run("SDL_VIDEODRIVER=dummy");
     EXPECT_EQ(o.status, 0);
     EXPECT_EQ(o.out, "main ran\n");
+}
+
+// Statics of a user's file that use the environment, whether that file's
+// statics are initialised before the environment's own (linked first, as with
+// a static library) or after them (linked last, as with a shared one).
+TEST(Startup, UserStaticsInEitherOrder) {
+    const std::string canvas_out = "text drawn\n";
+    const std::string screen_out = "window 100 x 100, drawn\ntimer ticked\n";
+    const struct {
+        const char* probe;
+        const std::string& out;
+    } cases[] = {
+        {PROBE_STATIC_CANVAS, canvas_out},       {PROBE_STATIC_CANVAS_FIRST, canvas_out},
+        {PROBE_STATIC_CANVAS_LAST, canvas_out},  {PROBE_STATIC_SCREEN, screen_out},
+        {PROBE_STATIC_SCREEN_FIRST, screen_out}, {PROBE_STATIC_SCREEN_LAST, screen_out},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.probe);
+        const outcome normal = run("SDL_VIDEODRIVER=dummy", c.probe);
+        EXPECT_EQ(normal.status, 0) << "139 is a crash at exit, e.g. a font closed after SDL_ttf ended";
+        EXPECT_EQ(normal.out, c.out) << "stdout is flushed at exit";
+        const outcome failing = run("SDL_VIDEODRIVER=no-such-driver", c.probe);
+        EXPECT_EQ(failing.status, 1) << "no user static runs before SDL has started";
+        EXPECT_EQ(failing.out, "");
+    }
 }
 
 }  // namespace

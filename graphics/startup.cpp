@@ -1,0 +1,90 @@
+// Start-up and shut-down of the environment, the one place where both happen.
+//
+// Every file that includes graphics.hpp holds a detail::startup object. It is
+// built before anything that file defines after the include, and destroyed
+// after it; the count below says how many live. So whichever file the program
+// links or initialises first, the libraries run before the first static that
+// uses them and still run while the last canvas frees its font and surface.
+//
+// Start, at the first startup object:
+//   1. SDL with video, then Unicode key translation, then SDL_ttf; if either
+//      library cannot start, the process ends with status 1 before any user
+//      code runs, and prints nothing;
+//   2. the screen and the input, built in storage whose address gout and gin
+//      hold from before any code runs.
+// End, at the last startup object, in the reverse order:
+//   1. the periodic timer, whose thread pushes into SDL's queue;
+//   2. the input, then the screen, which closes its font while SDL_ttf runs
+//      (the window's surface belongs to SDL, which frees it when it ends);
+//   3. SDL_Quit, then TTF_Quit.
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <cstdlib>
+#include <new>
+
+#include "graphics.hpp"
+#include "wait.hpp"
+
+namespace genv {
+
+namespace {
+
+// Static initialisation and exit run on one thread.
+int users = 0;
+
+// Room for one T, built and destroyed explicitly. Its own constructor builds
+// nothing, so the storage is set up before any code runs; its destructor
+// leaves the object alone for the last startup object to destroy.
+template <typename T>
+union in_place {
+    char none;
+    T object;
+    constexpr in_place() : none() {}
+    ~in_place() {}
+};
+
+in_place<groutput> screen;
+in_place<grinput> input;
+
+// constexpr, so that gout and gin are bound at compile time and never wait
+// for this file's turn in the dynamic initialisation.
+constexpr groutput* screen_address = &screen.object;
+constexpr grinput* input_address = &input.object;
+
+}  // namespace
+
+groutput& gout = *screen_address;
+grinput& gin = *input_address;
+
+groutput& groutput::instance() { return gout; }
+
+grinput& grinput::instance() { return gin; }
+
+groutput::groutput() = default;
+
+// SDL's timer subsystem is not started: its thread wakes every millisecond
+// even when no timer runs. The periodic timer has a thread of its own, and
+// SDL_GetTicks works without the subsystem.
+detail::startup::startup() {
+    if (users++ > 0) return;
+    if (SDL_Init(SDL_INIT_VIDEO) < 0) std::exit(1);
+    SDL_EnableUNICODE(1);
+    if (TTF_Init() < 0) {
+        SDL_Quit();
+        std::exit(1);
+    }
+    new (screen_address) groutput;
+    new (input_address) grinput;
+}
+
+detail::startup::~startup() {
+    if (--users > 0) return;
+    detail::stop_timer();
+    input_address->~grinput();
+    screen_address->~groutput();
+    SDL_Quit();
+    TTF_Quit();
+}
+
+}  // namespace genv
