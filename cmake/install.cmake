@@ -1,5 +1,6 @@
 # cmake --install: the libraries, the public headers under include/velorinth/,
-# the CMake package (find_package(velorinth)), velorinth.pc and the demo.
+# the CMake package (find_package(velorinth)), velorinth.pc, velorinth-testing.pc
+# for the test kit, and the demo.
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
@@ -9,6 +10,9 @@ if(TARGET widgets)
   file(GLOB widget_headers ${PROJECT_SOURCE_DIR}/widgets/*.hpp)
   list(APPEND velorinth_public_headers ${widget_headers})
   list(APPEND velorinth_install_targets widgets)
+endif()
+if(TARGET testing)
+  list(APPEND velorinth_install_targets testing)
 endif()
 
 foreach(t ${velorinth_install_targets})
@@ -21,6 +25,9 @@ install(TARGETS ${velorinth_install_targets} EXPORT velorinthTargets
         LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
         RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${velorinth_public_headers} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/velorinth)
+if(TARGET testing)
+  install(FILES ${PROJECT_SOURCE_DIR}/testing/testing.hpp DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/velorinth)
+endif()
 if(TARGET velorinth_demo)
   # finds shared libraries installed beside it, wherever the prefix is
   set_target_properties(velorinth_demo PROPERTIES INSTALL_RPATH "$ORIGIN/../${CMAKE_INSTALL_LIBDIR}")
@@ -40,3 +47,7 @@ file(RELATIVE_PATH PC_UP /prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig /prefix)
 string(REGEX REPLACE "/$" "" PC_UP "${PC_UP}")
 configure_file(${CMAKE_CURRENT_LIST_DIR}/velorinth.pc.in ${PROJECT_BINARY_DIR}/velorinth.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/velorinth.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+if(TARGET testing)
+  configure_file(${CMAKE_CURRENT_LIST_DIR}/velorinth-testing.pc.in ${PROJECT_BINARY_DIR}/velorinth-testing.pc @ONLY)
+  install(FILES ${PROJECT_BINARY_DIR}/velorinth-testing.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+endif()

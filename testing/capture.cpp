@@ -1,0 +1,63 @@
+// Standard output caught at file descriptor 1, so that printf, std::cout
+// and plain writes all land in the capture.
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <iostream>
+
+#include "testing.hpp"
+
+namespace genv::testing {
+
+namespace {
+
+// Whatever stdio and the C++ streams still buffer goes to the descriptor
+// before it is switched or read.
+void flush_all() {
+    std::cout.flush();
+    std::fflush(stdout);
+}
+
+}  // namespace
+
+capture_stdout::capture_stdout() {
+    flush_all();
+    file = std::tmpfile();
+    if (!file) return;
+    saved = ::dup(1);
+    if (saved < 0 || ::dup2(::fileno(file), 1) < 0) {
+        if (saved >= 0) ::close(saved);
+        saved = -1;
+        std::fclose(file);
+        file = nullptr;
+    }
+}
+
+capture_stdout::~capture_stdout() { stop(); }
+
+std::string capture_stdout::stop() {
+    if (!file) return "";
+    std::string rest = take();
+    ::dup2(saved, 1);
+    ::close(saved);
+    std::fclose(file);
+    saved = -1;
+    file = nullptr;
+    return rest;
+}
+
+std::string capture_stdout::take() {
+    if (!file) return "";
+    flush_all();
+    const int fd = ::fileno(file);
+    std::string out;
+    char buf[4096];
+    off_t pos = 0;
+    for (ssize_t n; (n = ::pread(fd, buf, sizeof buf, pos)) > 0; pos += n) out.append(buf, static_cast<std::size_t>(n));
+    // Descriptor 1 shares the file's offset: both start again at the beginning.
+    if (::ftruncate(fd, 0) == 0) ::lseek(fd, 0, SEEK_SET);
+    return out;
+}
+
+}  // namespace genv::testing

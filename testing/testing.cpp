@@ -1,0 +1,235 @@
+// Scripted input: SDL events built as the window system delivers them and
+// pushed into SDL's queue, and the non-blocking run that reads them back.
+#include "testing.hpp"
+
+#include <SDL.h>
+
+#include <deque>
+#include <sstream>
+
+namespace genv::testing {
+
+namespace {
+
+// The Unicode code point of every Windows-1250 byte from 0x80 on; 0 where
+// the code page leaves the byte unassigned (the byte then stands for itself).
+constexpr std::uint16_t cp1250_high[128] = {
+    0x20AC, 0,      0x201A, 0,      0x201E, 0x2026, 0x2020, 0x2021,  // 80
+    0,      0x2030, 0x0160, 0x2039, 0x015A, 0x0164, 0x017D, 0x0179,  // 88
+    0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  // 90
+    0,      0x2122, 0x0161, 0x203A, 0x015B, 0x0165, 0x017E, 0x017A,  // 98
+    0x00A0, 0x02C7, 0x02D8, 0x0141, 0x00A4, 0x0104, 0x00A6, 0x00A7,  // A0
+    0x00A8, 0x00A9, 0x015E, 0x00AB, 0x00AC, 0x00AD, 0x00AE, 0x017B,  // A8
+    0x00B0, 0x00B1, 0x02DB, 0x0142, 0x00B4, 0x00B5, 0x00B6, 0x00B7,  // B0
+    0x00B8, 0x0105, 0x015F, 0x00BB, 0x013D, 0x02DD, 0x013E, 0x017C,  // B8
+    0x0154, 0x00C1, 0x00C2, 0x0102, 0x00C4, 0x0139, 0x0106, 0x00C7,  // C0
+    0x010C, 0x00C9, 0x0118, 0x00CB, 0x011A, 0x00CD, 0x00CE, 0x010E,  // C8
+    0x0110, 0x0143, 0x0147, 0x00D3, 0x00D4, 0x0150, 0x00D6, 0x00D7,  // D0
+    0x0158, 0x016E, 0x00DA, 0x0170, 0x00DC, 0x00DD, 0x0162, 0x00DF,  // D8
+    0x0155, 0x00E1, 0x00E2, 0x0103, 0x00E4, 0x013A, 0x0107, 0x00E7,  // E0
+    0x010D, 0x00E9, 0x0119, 0x00EB, 0x011B, 0x00ED, 0x00EE, 0x010F,  // E8
+    0x0111, 0x0144, 0x0148, 0x00F3, 0x00F4, 0x0151, 0x00F6, 0x00F7,  // F0
+    0x0159, 0x016F, 0x00FA, 0x0171, 0x00FC, 0x00FD, 0x0163, 0x02D9,  // F8
+};
+
+// The code point a Windows-1250 byte is typed as.
+int code_point(int byte) {
+    if (byte < 0x80) return byte;
+    const int u = cp1250_high[byte - 0x80];
+    return u ? u : byte;
+}
+
+// Whether a code point above 0xFF is one that Windows-1250 holds: typing it
+// gives that byte, so it is not a code an event can carry.
+bool in_code_page(int u) {
+    for (std::uint16_t c : cp1250_high)
+        if (c == u) return true;
+    return false;
+}
+
+// The SDL key value of each key code that a key of its own produces.
+SDLKey special_sym(int code) {
+    struct pair {
+        int code;
+        SDLKey sym;
+    };
+    static constexpr pair keys[] = {
+        {key_up, SDLK_UP},          {key_down, SDLK_DOWN},      {key_right, SDLK_RIGHT},   {key_left, SDLK_LEFT},
+        {key_insert, SDLK_INSERT},  {key_delete, SDLK_DELETE},  {key_home, SDLK_HOME},     {key_end, SDLK_END},
+        {key_pgup, SDLK_PAGEUP},    {key_pgdn, SDLK_PAGEDOWN},  {key_lshift, SDLK_LSHIFT}, {key_rshift, SDLK_RSHIFT},
+        {key_lctrl, SDLK_LCTRL},    {key_rctrl, SDLK_RCTRL},    {key_lalt, SDLK_LALT},     {key_ralt, SDLK_RALT},
+        {key_lwin, SDLK_LSUPER},    {key_rwin, SDLK_RSUPER},    {key_menu, SDLK_MENU},     {key_numl, SDLK_NUMLOCK},
+        {key_capsl, SDLK_CAPSLOCK}, {key_scrl, SDLK_SCROLLOCK},
+    };
+    if (code >= key_f1 && code <= key_f15) return static_cast<SDLKey>(SDLK_F1 + (code - key_f1));
+    for (const pair& p : keys)
+        if (p.code == code) return p.sym;
+    return SDLK_UNKNOWN;
+}
+
+// The key record that a press (or release) of the key giving `code` has;
+// false when no key gives it.
+//  - a key of its own: its SDL key value; Delete also carries the character
+//    127 on its press, which the translation must not look at;
+//  - ASCII but DEL: the SDL key value is the character, which the press
+//    carries as well; a release has no character, as with SDL;
+//  - any other character: no SDL key value, its code point on press and
+//    release (SDL would give the release no code at all).
+bool key_record(int code, bool down, SDL_keysym& k) {
+    k = SDL_keysym{};
+    if (const SDLKey sym = special_sym(code); sym != SDLK_UNKNOWN) {
+        k.sym = sym;
+        if (down && code == key_delete) k.unicode = 127;
+        return true;
+    }
+    if (code <= 0 || code > 0xFFFF) return false;
+    if (code < 0x7F) {
+        k.sym = static_cast<SDLKey>(code);
+        if (down) k.unicode = static_cast<Uint16>(code);
+        return true;
+    }
+    if (code > 0xFF && in_code_page(code)) return false;
+    k.sym = SDLK_UNKNOWN;
+    k.unicode = static_cast<Uint16>(code <= 0xFF ? code_point(code) : code);
+    return true;
+}
+
+bool on_wire(int x, int y) { return x >= 0 && y >= 0 && x <= 0xFFFF && y <= 0xFFFF; }
+
+// What SDL's queue could not take yet, in order.
+std::deque<SDL_Event>& waiting() {
+    static std::deque<SDL_Event> q;
+    return q;
+}
+
+// Moves waiting events into SDL's queue while it has room.
+void top_up() {
+    std::deque<SDL_Event>& q = waiting();
+    while (!q.empty() && SDL_PushEvent(&q.front()) == 0) q.pop_front();
+}
+
+void push(SDL_Event e) {
+    // Once something waits, later events wait behind it, so the order holds.
+    if (waiting().empty() && SDL_PushEvent(&e) == 0) return;
+    waiting().push_back(e);
+}
+
+bool push_key(int code, bool down) {
+    SDL_Event e{};
+    if (!key_record(code, down, e.key.keysym)) return false;
+    e.key.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    push(e);
+    return true;
+}
+
+bool push_button(int x, int y, int button, bool down) {
+    if (!on_wire(x, y) || button < 1 || button > 0xFF) return false;
+    SDL_Event e{};
+    e.button.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.button.button = static_cast<Uint8>(button);
+    e.button.x = static_cast<Uint16>(x);
+    e.button.y = static_cast<Uint16>(y);
+    push(e);
+    return true;
+}
+
+}  // namespace
+
+bool key_press(int code) { return push_key(code, true); }
+
+bool key_release(int code) { return push_key(code, false); }
+
+bool key(int code) {
+    SDL_keysym k;
+    if (!key_record(code, true, k)) return false;
+    return key_press(code) && key_release(code);
+}
+
+bool type(const std::string& text) {
+    bool all = true;
+    for (unsigned char c : text) all = key(c) && all;
+    return all;
+}
+
+bool move(int x, int y) {
+    if (!on_wire(x, y)) return false;
+    SDL_Event e{};
+    e.motion.type = SDL_MOUSEMOTION;
+    e.motion.x = static_cast<Uint16>(x);
+    e.motion.y = static_cast<Uint16>(y);
+    push(e);
+    return true;
+}
+
+bool press(int x, int y, int button) { return push_button(x, y, button, true); }
+
+bool release(int x, int y, int button) { return push_button(x, y, button, false); }
+
+bool click(int x, int y, int button) {
+    if (!on_wire(x, y) || button < 1 || button > 0xFF) return false;
+    return move(x, y) && press(x, y, button) && release(x, y, button);
+}
+
+bool wheel(int x, int y, int button) {
+    if (button != btn_wheelup && button != btn_wheeldown) return false;
+    if (!on_wire(x, y)) return false;
+    return press(x, y, button) && release(x, y, button);
+}
+
+void timer_tick() { timer_tick(static_cast<int>(SDL_GetTicks())); }
+
+void timer_tick(int time) {
+    SDL_Event e{};
+    e.user.type = SDL_USEREVENT;
+    e.user.code = time;
+    e.user.data1 = nullptr;
+    e.user.data2 = nullptr;
+    push(e);
+}
+
+bool next_event(event& ev) {
+    top_up();
+    return gin.poll_event(ev);
+}
+
+std::size_t run(Form& form) {
+    std::size_t n = 0;
+    event ev;
+    while (next_event(ev)) {
+        form.pass(ev);
+        ++n;
+    }
+    return n;
+}
+
+std::size_t backlog() { return waiting().size(); }
+
+void clear_events() {
+    waiting().clear();
+    SDL_PumpEvents();
+    SDL_Event e;
+    while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_ALLEVENTS) > 0) {
+    }
+}
+
+event key_event(int code) { return event{code, 0, 0, 0, 0, ev_key}; }
+
+event mouse_event(int x, int y, int button) { return event{0, x, y, button, 0, ev_mouse}; }
+
+event timer_event(int time) { return event{0, 0, 0, 0, time, ev_timer}; }
+
+bool same_event(const event& a, const event& b) {
+    return a.keycode == b.keycode && a.pos_x == b.pos_x && a.pos_y == b.pos_y && a.button == b.button &&
+           a.time == b.time && a.type == b.type;
+}
+
+std::string describe(const event& ev) {
+    std::ostringstream os;
+    os << "{type " << ev.type << ", keycode " << ev.keycode << ", pos (" << ev.pos_x << ", " << ev.pos_y << "), button "
+       << ev.button << ", time " << ev.time << "}";
+    return os.str();
+}
+
+}  // namespace genv::testing
