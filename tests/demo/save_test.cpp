@@ -7,10 +7,12 @@
 #include <pwd.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -31,6 +33,18 @@
 using namespace genv;
 using namespace demotest;
 namespace fs = std::filesystem;
+
+namespace {
+std::atomic<int> mask_changes{0};
+}  // namespace
+
+// Every call of umask in this program lands here: it sets the mask as the C
+// library's would, and counts the calls that change it.
+extern "C" mode_t umask(mode_t mask) noexcept {
+    const auto old = static_cast<mode_t>(::syscall(SYS_umask, mask));
+    if ((old & 0777) != (mask & 0777)) ++mask_changes;
+    return old;
+}
 
 namespace {
 
@@ -153,59 +167,94 @@ TEST_F(DemoSave, ItemsAreWrittenAsTheirBytesAndAnEmptyItemAsAnEmptyLine) {
     EXPECT_EQ(read_file(data_file), file_of(5, -20, l1, girl_names));
 }
 
-enum class restriction { none, read_only_dir, file_size_limit };
+// Root may write any file. Where permissions are what a case is about, the
+// saving child drops to user nobody and the case hands its files to nobody
+// first, so that they are the saving user's own files, as for anyone else.
+bool is_root() { return ::getuid() == 0; }
 
-struct fault_case {
-    const char* name;
-    std::function<void()> plant;  // what lies in the directory before the save
-    restriction limit;
+const passwd* nobody() { return ::getpwnam("nobody"); }
+
+// Gives p to the user the saving child runs as: nobody when the tests run as root.
+void give(const fs::path& p) {
+    if (!is_root() || nobody() == nullptr) return;
+    ASSERT_EQ(::lchown(p.c_str(), nobody()->pw_uid, nobody()->pw_gid), 0) << p << ": " << std::strerror(errno);
+}
+
+struct stat stat_of(const fs::path& p) {
+    struct stat st {};
+    EXPECT_EQ(::lstat(p.c_str(), &st), 0) << p << ": " << std::strerror(errno);
+    return st;
+}
+
+std::string mode_text(mode_t m) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "0%o", static_cast<unsigned>(m & 07777));
+    return buf;
+}
+
+const fs::perms read_only_dir = fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec;
+const fs::perms open_dir = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                           fs::perms::others_read | fs::perms::others_exec;
+const fs::perms sticky_shared_dir = fs::perms::all | fs::perms::sticky_bit;
+
+struct child_result {
+    int status;
+    std::string out;
 };
 
-TEST_F(DemoSave, AFailedSaveLeavesEverythingAsItWasAndPrintsNothing) {
-    const passwd* nobody = ::getpwnam("nobody");
-    const fault_case cases[] = {
-        {"a directory named widgetItems.txt",
-         [] {
-             fs::create_directory(data_file);
-             write_file(fs::path(data_file) / "inside", "kept\n");
-         },
-         restriction::none},
-        {"a read-only directory without an old file", [] {}, restriction::read_only_dir},
-        {"a read-only directory with an old file", [] { write_file(data_file, "old\n"); }, restriction::read_only_dir},
-        {"a file-size limit of 64 bytes, old file present", [] { write_file(data_file, "old\nversion\n"); },
-         restriction::file_size_limit},
-    };
-    for (const fault_case& c : cases) {
-        SCOPED_TRACE(c.name);
-        for (const auto& e : fs::directory_iterator(dir)) fs::remove_all(e.path());
-        fs::permissions(dir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                                 fs::perms::others_read | fs::perms::others_exec);
-        c.plant();
-        if (c.limit == restriction::read_only_dir) {
-            // Root writes anywhere: the child drops to nobody before the save.
-            if (::getuid() == 0 && nobody == nullptr) GTEST_SKIP() << "no user nobody to drop root's rights to";
-            fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
-                                     fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
-        }
-        const listing before = list_dir(dir);
+// What lies in the directory before a save in a child, and how it is run.
+struct save_case {
+    const char* name;
+    std::function<void()> plant;     // files, their modes and owners
+    fs::perms dir_perms = open_dir;  // set after plant
+    bool as_user = false;            // the child runs as nobody when the tests run as root
+    bool root_only = false;          // needs a file of another user than the saving one
+    long size_limit = -1;            // RLIMIT_FSIZE in bytes, -1 for none
+};
 
-        // The save runs in a child, so that limits and a lost identity stay there;
-        // it prints through a pipe and must come back alive.
+class DemoSaveInChild : public DemoSave {
+protected:
+    // Empties the directory and sets it up for c; false: c cannot be run here.
+    bool prepare(const save_case& c, std::string* why) {
+        fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add);
+        for (const auto& e : fs::directory_iterator(dir)) fs::remove_all(e.path());
+        if (is_root()) {
+            EXPECT_EQ(::chown(dir.c_str(), 0, 0), 0);
+        }
+        fs::permissions(dir, open_dir);
+        if (c.root_only && !is_root()) {
+            *why += std::string(c.name) + " needs root to plant another user's file; ";
+            return false;
+        }
+        if ((c.as_user || c.root_only) && is_root() && nobody() == nullptr) {
+            *why += std::string(c.name) + " needs a user nobody to drop root's rights to; ";
+            return false;
+        }
+        c.plant();
+        fs::permissions(dir, c.dir_perms);
+        return true;
+    }
+
+    // Presses F1 in a child process, so that limits and a lost identity stay
+    // there; it prints through a pipe and must come back alive.
+    child_result save_in_child(const save_case& c) {
         int out[2];
-        ASSERT_EQ(::pipe(out), 0);
+        EXPECT_EQ(::pipe(out), 0);
         std::cout.flush();
         std::fflush(stdout);
         const pid_t pid = ::fork();
-        ASSERT_NE(pid, -1);
+        EXPECT_NE(pid, -1);
         if (pid == 0) {
             ::close(out[0]);
             ::dup2(out[1], STDOUT_FILENO);
-            if (c.limit == restriction::read_only_dir && ::getuid() == 0) {
-                if (::setgroups(0, nullptr) != 0 || ::setgid(nobody->pw_gid) != 0 || ::setuid(nobody->pw_uid) != 0)
+            if ((c.as_user || c.root_only) && is_root()) {
+                const passwd* who = nobody();
+                if (::setgroups(0, nullptr) != 0 || ::setgid(who->pw_gid) != 0 || ::setuid(who->pw_uid) != 0)
                     ::_exit(90);
             }
-            if (c.limit == restriction::file_size_limit) {
-                const rlimit lim{64, 64};
+            if (c.size_limit >= 0) {
+                const rlimit lim{static_cast<rlim_t>(c.size_limit), static_cast<rlim_t>(c.size_limit)};
                 if (::setrlimit(RLIMIT_FSIZE, &lim) != 0) ::_exit(91);
             }
             loopPass(key(key_f1), w, focus, num1, num2, list1, list2);
@@ -214,26 +263,186 @@ TEST_F(DemoSave, AFailedSaveLeavesEverythingAsItWasAndPrintsNothing) {
             ::_exit(0);
         }
         ::close(out[1]);
-        std::string child_out;
+        child_result r{0, ""};
         char buf[512];
         for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) != 0;) {
             if (n < 0 && errno == EINTR) continue;
             if (n < 0) break;
-            child_out.append(buf, static_cast<std::size_t>(n));
+            r.out.append(buf, static_cast<std::size_t>(n));
         }
         ::close(out[0]);
-        int status = 0;
-        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_EQ(::waitpid(pid, &r.status, 0), pid);
+        return r;
+    }
+};
 
-        ASSERT_FALSE(WIFSIGNALED(status)) << "the save killed the program with signal " << WTERMSIG(status);
-        ASSERT_TRUE(WIFEXITED(status));
-        ASSERT_NE(WEXITSTATUS(status), 90) << "could not become nobody";
-        ASSERT_NE(WEXITSTATUS(status), 91) << "could not set the file-size limit";
-        EXPECT_EQ(WEXITSTATUS(status), 0);
-        EXPECT_EQ(child_out, "") << "a failed save prints no confirmation";
+// The child came back alive and on its own.
+::testing::AssertionResult ended_well(const child_result& r) {
+    if (WIFSIGNALED(r.status))
+        return ::testing::AssertionFailure() << "the save killed the program with signal " << WTERMSIG(r.status);
+    if (!WIFEXITED(r.status)) return ::testing::AssertionFailure() << "status " << r.status;
+    if (WEXITSTATUS(r.status) == 90) return ::testing::AssertionFailure() << "could not become nobody";
+    if (WEXITSTATUS(r.status) == 91) return ::testing::AssertionFailure() << "could not set the file-size limit";
+    if (WEXITSTATUS(r.status) != 0) return ::testing::AssertionFailure() << "exit status " << WEXITSTATUS(r.status);
+    return ::testing::AssertionSuccess();
+}
+
+void plant_read_only_file() {
+    write_file(data_file, "old\n");
+    fs::permissions(data_file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    give(data_file);
+}
+
+TEST_F(DemoSaveInChild, AFailedSaveLeavesEverythingAsItWasAndPrintsNothing) {
+    const save_case cases[] = {
+        {"a directory named widgetItems.txt",
+         [] {
+             fs::create_directory(data_file);
+             write_file(fs::path(data_file) / "inside", "kept\n");
+         }},
+        {"a read-only directory without an old file", [] { give("."); }, read_only_dir, true},
+        {"a read-only directory with a read-only old file",
+         [] {
+             plant_read_only_file();
+             give(".");
+         },
+         read_only_dir, true},
+        // The user made the file read-only and wants it kept, though a new file could take its place.
+        {"a read-only old file in a writable directory",
+         [] {
+             plant_read_only_file();
+             give(".");
+         },
+         open_dir, true},
+        {"a file-size limit of 64 bytes, old file present", [] { write_file(data_file, "old\nversion\n"); }, open_dir,
+         false, false, 64},
+        {"a file-size limit of 64 bytes, a writable old file in a read-only directory",
+         [] {
+             write_file(data_file, "old\nversion\n");
+             give(data_file);
+             give(".");
+         },
+         read_only_dir, true, false, 64},
+    };
+    std::string skipped;
+    for (const save_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!prepare(c, &skipped)) continue;
+        const listing before = list_dir(dir);
+        const child_result r = save_in_child(c);
+        ASSERT_TRUE(ended_well(r));
+        EXPECT_EQ(r.out, "") << "a failed save prints no confirmation";
         const listing after = list_dir(dir);
         EXPECT_TRUE(after == before) << "expected the directory unchanged:" << show(before) << "\ngot:" << show(after);
     }
+    if (!skipped.empty()) GTEST_SKIP() << skipped;
+}
+
+TEST_F(DemoSaveInChild, AWritableFileWhereNoFileCanBeMadeBesideItIsRewrittenInPlace) {
+    const auto mine = [](mode_t mode, const std::string& text) {
+        write_file(data_file, text);
+        fs::permissions(data_file, static_cast<fs::perms>(mode));
+        give(data_file);
+    };
+    // left to root, the tests' own user
+    const auto others = [](const char* name, const std::string& text, mode_t mode) {
+        write_file(name, text);
+        fs::permissions(name, static_cast<fs::perms>(mode));
+    };
+    const save_case cases[] = {
+        // longer than the new contents, which must cut it
+        {"a read-only directory, the file the user's own",
+         [&] {
+             mine(0640, std::string(1000, 'x') + "\n");
+             give(".");
+         },
+         read_only_dir, true},
+        // A shared folder: anyone makes files there, but only a file's owner replaces it.
+        {"a sticky directory, the file another user's and writable for all", [&] { others(data_file, "old\n", 0666); },
+         sticky_shared_dir, true, true},
+        {"a sticky directory with another user's temporary file in the way",
+         [&] {
+             mine(0644, "old\n");
+             others(temp_file, "5\n-2", 0644);
+         },
+         sticky_shared_dir, true, true},
+    };
+    std::string skipped;
+    for (const save_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!prepare(c, &skipped)) continue;
+        listing want = list_dir(dir);
+        want[data_file] = "file \"" + start_file + "\"";
+        const struct stat before = stat_of(data_file);
+        const child_result r = save_in_child(c);
+        ASSERT_TRUE(ended_well(r));
+        EXPECT_EQ(r.out, confirmation);
+        const listing got = list_dir(dir);
+        EXPECT_TRUE(got == want) << "expected:" << show(want) << "\ngot:" << show(got);
+        const struct stat after = stat_of(data_file);
+        EXPECT_EQ(after.st_ino, before.st_ino) << "the same file, rewritten";
+        EXPECT_EQ(mode_text(after.st_mode), mode_text(before.st_mode));
+        EXPECT_EQ(after.st_uid, before.st_uid);
+        EXPECT_EQ(after.st_gid, before.st_gid);
+    }
+    if (!skipped.empty()) GTEST_SKIP() << skipped;
+}
+
+TEST_F(DemoSave, AReplacedFileKeepsItsOwnerGroupAndPermissions) {
+    const mode_t old_mask = ::umask(022);
+    const struct {
+        const char* name;
+        mode_t mode;  // 0: no old file
+        bool others;  // the old file belongs to another user (root only)
+        mode_t want;
+    } cases[] = {
+        {"a private file", 0600, false, 0600},
+        {"a file the group may write", 0664, false, 0664},
+        {"another user's file", 0640, true, 0640},
+        {"no old file: 0666 less the umask", 0, false, 0644},
+    };
+    std::string skipped;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& e : fs::directory_iterator(dir)) fs::remove_all(e.path());
+        printed.clear();
+        if (c.others && (!is_root() || nobody() == nullptr)) {
+            skipped += std::string(c.name) + " needs root and a user nobody; ";
+            continue;
+        }
+        struct stat before {};
+        if (c.mode != 0) {
+            write_file(data_file, "old\n");
+            fs::permissions(data_file, static_cast<fs::perms>(c.mode));
+            if (c.others) give(data_file);
+            before = stat_of(data_file);
+        }
+        save();
+        EXPECT_EQ(printed, confirmation);
+        EXPECT_EQ(read_file(data_file), start_file);
+        EXPECT_FALSE(fs::exists(temp_file));
+        const struct stat after = stat_of(data_file);
+        EXPECT_EQ(mode_text(after.st_mode), mode_text(c.want));
+        if (c.mode != 0) {
+            EXPECT_NE(after.st_ino, before.st_ino) << "a new file renamed over the old one, not a rewrite";
+            EXPECT_EQ(after.st_uid, before.st_uid);
+            EXPECT_EQ(after.st_gid, before.st_gid);
+        } else {
+            EXPECT_EQ(after.st_uid, ::geteuid());
+        }
+    }
+    ::umask(old_mask);
+    if (!skipped.empty()) GTEST_SKIP() << skipped;
+}
+
+TEST_F(DemoSave, SavesNeverChangeTheProcessFileMask) {
+    // Another thread creating a file while the mask is changed gets the wrong
+    // permissions; every call of umask in this program is counted.
+    mask_changes = 0;
+    save();  // a new file
+    save();  // one that replaces it
+    EXPECT_EQ(printed, std::string(confirmation) + confirmation);
+    EXPECT_EQ(mask_changes.load(), 0) << "the process's file mask was changed during a save";
 }
 
 TEST_F(DemoSave, WhatLiesAtTheFileNamesIsReplacedNeverFollowed) {

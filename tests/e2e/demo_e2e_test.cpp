@@ -336,7 +336,9 @@ TEST_F(DemoE2E, UnderAFileSizeLimitF1LeavesTheOldFile) {
     const std::string old = "an old\nversion\n";
     std::ofstream(dir / "widgetItems.txt", std::ios::binary) << old;
     demo_options opt;
-    opt.file_size_limit = 64;  // the new file has 202 bytes
+    // From the start, as a user's limit is: the window must open under it
+    // (the graphics driver's own cache files are larger), and the new file has 202 bytes.
+    opt.file_size_limit = 64;
     ASSERT_NO_FATAL_FAILURE(launch(dir, opt));
 
     keys({"F1"});
