@@ -19,10 +19,10 @@ void Label::draw() const {
     if (hasBackground) {
         // Laid out as the built-in font lays the text out: the origin 2 pixels
         // right of _x and 20 below _y, each line feed 17 rows further down,
-        // the last line reaching cdescent below its origin.
+        // the last line reaching cdescent rows from its origin down.
         const int lines = 1 + static_cast<int>(std::count(IncludedText.begin(), IncludedText.end(), '\n'));
         backWidth = std::max({backWidth, _size_x, 2 + gout.twidth(IncludedText) + 2});
-        backHeight = std::max({backHeight, _size_y, 20 + 17 * (lines - 1) + gout.cdescent() + 1});
+        backHeight = std::max({backHeight, _size_y, 20 + 17 * (lines - 1) + gout.cdescent()});
         // A box reaching past the window is not drawn at all: stop it at the edge.
         const int w = std::min(backWidth, gout.width() - _x), h = std::min(backHeight, gout.height() - _y);
         gout << move_to(_x, _y) << color(backR, backG, backB) << box(w, h);

@@ -99,4 +99,57 @@ TEST_F(CheckBoxTest, TogglesOnLeftPressInsideEnterAndSpaceOnly) {
     }
 }
 
+TEST_F(CheckBoxTest, SetCheckedSetsTheStateAndTheLook) {
+    CheckBox c(100, 100, 20, 20);
+    c.setChecked(true);
+    EXPECT_TRUE(c.is_checked());
+    c.draw();
+    EXPECT_TRUE(square_box_is(true));
+    c.setChecked(true);
+    EXPECT_TRUE(c.is_checked()) << "setting it again keeps it ticked";
+    c.handle(press(110, 110));
+    EXPECT_FALSE(c.is_checked()) << "a press toggles from the set state";
+    c.setChecked(false);
+    EXPECT_FALSE(c.is_checked());
+    clear();
+    c.draw();
+    EXPECT_TRUE(square_box_is(false));
+}
+
+TEST_F(CheckBoxTest, TheNoticeRunsOnceForEachChange) {
+    CheckBox c(100, 100, 20, 20);
+    int notices = 0;
+    bool seen = false;
+    c.setOnChange([&] {
+        ++notices;
+        seen = c.is_checked();
+    });
+    const struct {
+        const char* name;
+        event ev;
+        int notices;  // so far
+        bool checked;
+    } steps[] = {
+        {"left press inside", press(110, 110), 1, true},
+        {"its release", mouse(110, 110, -btn_left), 1, true},
+        {"Space", key(key_space), 2, false},
+        {"Enter", key(key_enter), 3, true},
+        {"Space released", key(-key_space), 3, true},
+        {"Tab", key(key_tab), 3, true},
+        {"left press outside", press(300, 300), 3, true},
+        {"right press inside", mouse(110, 110, btn_right), 3, true},
+        {"motion", mouse(110, 110, 0), 3, true},
+    };
+    for (const auto& s : steps) {
+        c.handle(s.ev);
+        EXPECT_EQ(notices, s.notices) << s.name;
+        EXPECT_EQ(seen, s.checked) << s.name << ": the notice comes after the change";
+    }
+    c.setChecked(true);
+    EXPECT_EQ(notices, 3) << "setChecked to the state it has";
+    c.setChecked(false);
+    EXPECT_EQ(notices, 4) << "setChecked to the other state";
+    EXPECT_FALSE(seen);
+}
+
 }  // namespace

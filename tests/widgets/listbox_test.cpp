@@ -4,6 +4,7 @@
 // and a list box of no rows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -367,6 +368,270 @@ TEST_F(ListBoxTest, ThumbOfAListOfMillionsHasTheFullHeight) {
     EXPECT_TRUE(pixel_is(491, 145, backdrop)) << "above the moved thumb";
     EXPECT_TRUE(area_is(491, 146, 498, 580, black)) << "moved thumb";
     EXPECT_TRUE(pixel_is(491, 581, backdrop)) << "below the moved thumb";
+}
+
+std::vector<std::string> items_of(const ListBox& lb) {
+    std::vector<std::string> out;
+    for (unsigned i = 0; i < lb.getContainerSize(); ++i) out.push_back(lb.getContainerElement(i));
+    return out;
+}
+
+TEST_F(ListBoxTest, SetSelectedIndexBringsTheItemIntoViewByTheFewestLines) {
+    const Place five_rows{300, 250, 200, 150, 5};
+    const auto thumb_at = [](int line) { return 11 + 11 * line; };
+    const struct {
+        const char* name;
+        std::vector<event> before;
+        unsigned index;
+        int selected;
+        int line;  // actualLine, read from the thumb
+        int red;
+    } cases[] = {
+        {"an item in view", {}, 3, 3, 0, 3},
+        {"the bottom row", {}, 6, 6, 0, 6},
+        {"one below the view: one line down", {}, 7, 7, 1, 6},
+        {"the last item: the last full view", {}, 18, 18, 12, 6},
+        {"above the view: up to it", times(12, pgdn), 2, 2, 2, 0},
+        {"just above the view", times(5, pgdn), 4, 4, 4, 0},
+        {"in a scrolled view: the view stays", times(5, pgdn), 9, 9, 5, 4},
+        {"below a scrolled view", times(5, pgdn), 14, 14, 8, 6},
+        {"past the end: ignored", times(2, down), 19, 2, 0, 2},
+        {"far past the end: ignored", {}, 4000000000u, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        auto lb = make(demo, days_months);
+        for (const auto& ev : c.before) lb->handle(ev);
+        lb->setSelectedIndex(c.index);
+        const ListBox& k = *lb;
+        EXPECT_EQ(k.getSelectedIndex(), c.selected) << c.name;
+        const Shown s = look(*lb, demo);
+        EXPECT_EQ(s.thumb_top, thumb_at(c.line)) << c.name << ": thumb top for line " << c.line;
+        EXPECT_EQ(s.red, c.red) << c.name << ": red slot";
+    }
+
+    // The arrows go on from the set selection.
+    auto lb = make(demo, days_months);
+    lb->setSelectedIndex(18);
+    for (const auto& ev : times(7, up)) lb->handle(ev);
+    EXPECT_EQ(lb->getSelectedIndex(), 11);
+    EXPECT_EQ(look(*lb, demo).thumb_top, thumb_at(11));
+
+    // A list no longer than the view never scrolls.
+    auto short_list = make(five_rows, counted(3));
+    short_list->setSelectedIndex(2);
+    EXPECT_EQ(look(*short_list, five_rows), (Shown{{1, 2, 3}, 2}));
+
+    auto empty = make(five_rows, {});
+    EXPECT_EQ(empty->getSelectedIndex(), -1) << "an empty list has no selection";
+    empty->setSelectedIndex(0);
+    EXPECT_EQ(empty->getSelectedIndex(), -1);
+    empty->addElement("a");
+    EXPECT_EQ(empty->getSelectedIndex(), 0);
+}
+
+TEST_F(ListBoxTest, RemovingTheSelectedItemIsDeletingItWithoutOutput) {
+    // The same list box twice: one deletes, the other removes the selected index.
+    const Place one_row{300, 10, 200, 30, 1};
+    const Place three_rows{300, 10, 200, 90, 3};
+    const struct {
+        const char* name;
+        Place place;
+        int items;
+        std::vector<event> events;
+    } cases[] = {
+        {"last item at the end of the view", demo, 19, times(18, down)},
+        {"among the last rows of a view short of the end", demo, 19, times(14, down) + times(3, pgdn)},
+        {"the first item", demo, 19, {}},
+        {"one row at the end", one_row, 3, times(2, down)},
+        {"selection above a view at the end", three_rows, 10, times(7, pgdn)},
+        {"the only item", three_rows, 1, {}},
+    };
+    for (const auto& c : cases) {
+        auto deleted = make(c.place, counted(c.items));
+        auto removed = make(c.place, counted(c.items));
+        for (const auto& ev : c.events) {
+            deleted->handle(ev);
+            removed->handle(ev);
+        }
+        deleting(*deleted);
+        ::testing::internal::CaptureStdout();
+        removed->removeElement(static_cast<unsigned>(removed->getSelectedIndex()));
+        EXPECT_EQ(::testing::internal::GetCapturedStdout(), "") << c.name << ": removeElement prints nothing";
+        EXPECT_EQ(items_of(*removed), items_of(*deleted)) << c.name;
+        EXPECT_EQ(removed->getSelectedIndex(), deleted->getSelectedIndex()) << c.name;
+        EXPECT_EQ(look(*removed, c.place), look(*deleted, c.place)) << c.name;
+    }
+}
+
+TEST_F(ListBoxTest, RemovingAnotherItemKeepsTheSelectionOnItsItem) {
+    const Place three_rows{300, 10, 200, 90, 3};
+    const struct {
+        const char* name;
+        Place place;
+        int items;
+        std::vector<event> events;
+        unsigned index;
+        int selected;
+        Shown want;
+    } cases[] = {
+        // 18 items left: 210 / 18 = 11 per line, 210 * 7 / 18 = 81 high.
+        {"an item below the selection", demo, 19, times(2, down), 5, 2, {{1, 2, 3, 4, 5, 7, 8}, 2, 11, 91}},
+        {"an item above the selection", demo, 19, times(3, down), 0, 2, {{2, 3, 4, 5, 6, 7, 8}, 2, 11, 91}},
+        {"an item above a view at the end: the view stays full",
+         demo,
+         19,
+         times(1, down) + times(12, pgdn),
+         0,
+         0,
+         {{13, 14, 15, 16, 17, 18, 19}, -1, 132, 212}},
+        // 4 items in 3 rows of a 90 high track: 22 per line, 67 high.
+        {"the last item under a view at the end", three_rows, 5, times(2, pgdn), 4, 0, {{2, 3, 4}, -1, 33, 99}},
+        {"down to the view's length: no indicator", three_rows, 4, {pgdn, down}, 3, 1, {{1, 2, 3}, 1}},
+        {"past the end: nothing", demo, 19, times(2, down), 19, 2, {{1, 2, 3, 4, 5, 6, 7}, 2, 11, 87}},
+    };
+    for (const auto& c : cases) {
+        auto lb = make(c.place, counted(c.items));
+        for (const auto& ev : c.events) lb->handle(ev);
+        const std::string kept = lb->getContainerElement(static_cast<unsigned>(lb->getSelectedIndex()));
+        ::testing::internal::CaptureStdout();
+        lb->removeElement(c.index);
+        EXPECT_EQ(::testing::internal::GetCapturedStdout(), "") << c.name;
+        EXPECT_EQ(lb->getSelectedIndex(), c.selected) << c.name;
+        EXPECT_EQ(lb->getContainerElement(static_cast<unsigned>(lb->getSelectedIndex())), kept)
+            << c.name << ": the same item stays selected";
+        EXPECT_EQ(look(*lb, c.place), c.want) << c.name;
+    }
+}
+
+TEST_F(ListBoxTest, ClearEmptiesTheListAndItStartsAfresh) {
+    auto lb = make(demo, days_months);
+    for (const auto& ev : times(5, pgdn) + times(3, down)) lb->handle(ev);
+    ::testing::internal::CaptureStdout();
+    lb->clear();
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(lb->getContainerSize(), 0u);
+    EXPECT_EQ(lb->getSelectedIndex(), -1);
+    EXPECT_EQ(look(*lb, demo), Shown{}) << "no rows and no indicator";
+    lb->clear();
+    EXPECT_EQ(lb->getContainerSize(), 0u) << "clearing an empty list";
+    for (const std::string& s : days_months) lb->addElement(s);
+    EXPECT_EQ(look(*lb, demo), (Shown{{6, 7, 9, 8, 6, 8, 6}, 0, 11, 87}))
+        << "filled again: from the top, first selected";
+}
+
+TEST_F(ListBoxTest, TheNoticeRunsOnceForEachChangeOfSelectionOrItems) {
+    const struct {
+        const char* name;
+        std::vector<event> events;
+        int notices;
+    } cases[] = {
+        {"arrows that move the selection", times(3, down) + std::vector<event>{up}, 4},
+        {"arrows at the ends", std::vector<event>{up} + times(20, down), 18},
+        {"page keys and the wheel only scroll",
+         {pgdn, pgdn, pgup, mouse(10, 10, btn_wheeldown), mouse(10, 10, btn_wheelup)},
+         0},
+        {"a click on another row", {press(400, 75)}, 1},
+        {"a click on the selected row", {press(400, 15)}, 0},
+        {"releases, motion, other keys and the timer",
+         {mouse(400, 75, -btn_left), mouse(400, 75, 0), key(key_enter), key(-key_down), timer_tick()},
+         0},
+    };
+    for (const auto& c : cases) {
+        auto lb = make(demo, days_months);
+        int notices = 0, seen = -2;
+        lb->setOnChange([&] {
+            ++notices;
+            seen = lb->getSelectedIndex();
+        });
+        for (const auto& ev : c.events) lb->handle(ev);
+        EXPECT_EQ(notices, c.notices) << c.name;
+        if (notices > 0) {
+            EXPECT_EQ(seen, lb->getSelectedIndex()) << c.name << ": the notice comes after the change";
+        }
+    }
+
+    auto lb = make(demo, counted(3));
+    int notices = 0;
+    lb->setOnChange([&] { ++notices; });
+    const struct {
+        const char* name;
+        void (*op)(ListBox&);
+        int notices;  // so far
+    } ops[] = {
+        {"addElement", [](ListBox& l) { l.addElement("x"); }, 1},
+        {"setSelectedIndex to another item", [](ListBox& l) { l.setSelectedIndex(2); }, 2},
+        {"setSelectedIndex to the selected item", [](ListBox& l) { l.setSelectedIndex(2); }, 2},
+        {"setSelectedIndex past the end", [](ListBox& l) { l.setSelectedIndex(9); }, 2},
+        {"removeElement past the end", [](ListBox& l) { l.removeElement(4); }, 2},
+        {"removeElement", [](ListBox& l) { l.removeElement(0); }, 3},
+        {"deleteElement", [](ListBox& l) { deleting(l); }, 4},
+        {"clear", [](ListBox& l) { l.clear(); }, 5},
+        {"clear on an empty list", [](ListBox& l) { l.clear(); }, 5},
+        {"deleteElement on an empty list", [](ListBox& l) { deleting(l); }, 5},
+        {"removeElement on an empty list", [](ListBox& l) { l.removeElement(0); }, 5},
+    };
+    for (const auto& o : ops) {
+        o.op(*lb);
+        EXPECT_EQ(notices, o.notices) << o.name;
+    }
+}
+
+// Where the list is longer than the track is tall, the per-line step H / n
+// is 0 and H * rows / n may be too: the thumb must still follow the view,
+// stay visible and stay on the track.
+TEST_F(ListBoxTest, TheThumbOfAListLongerThanTheTrackMovesAndStaysVisible) {
+    const struct {
+        const char* name;
+        int items;
+    } cases[] = {{"300 items: H / n is 0", 300}, {"100000 items: the length is 0 as well", 100000}};
+    for (const auto& c : cases) {
+        auto lb = make(demo, std::vector<std::string>(c.items));
+        const int last = c.items - 7;
+        // Every line near the ends (paged to), a sample in between (jumped to
+        // with the selection, which puts it in the bottom row).
+        std::vector<int> lines;
+        for (int line = 0; line <= last; ++line)
+            if (line < 40 || line > last - 40 || line % 997 == 0) lines.push_back(line);
+        int previous = -1, positions = 0, at_line = 0;
+        for (const int line : lines) {
+            if (line == at_line + 1)
+                lb->handle(pgdn);
+            else if (line != at_line)
+                lb->setSelectedIndex(static_cast<unsigned>(line + 6));
+            at_line = line;
+            const Shown s = look(*lb, demo);
+            ASSERT_GE(s.thumb_top, 11) << c.name << ", line " << line << ": the thumb is drawn on the track";
+            ASSERT_LE(s.thumb_bottom, 219) << c.name << ", line " << line << ": within the widget";
+            EXPECT_GE(s.thumb_bottom - s.thumb_top + 1, 3) << c.name << ", line " << line;
+            EXPECT_GE(s.thumb_top, previous) << c.name << ", line " << line << ": never moves back";
+            if (s.thumb_top != previous) ++positions;
+            previous = s.thumb_top;
+            if (line == 0) {
+                EXPECT_EQ(s.thumb_top, 11) << c.name << ": the first view puts it at the top";
+            }
+            if (line == last) {
+                EXPECT_EQ(s.thumb_bottom, 219) << c.name << ": the last view at the bottom";
+            }
+        }
+        EXPECT_GT(positions, 40) << c.name << ": the thumb takes many places";
+    }
+}
+
+TEST_F(ListBoxTest, TheThumbKeepsItsPixelsWhereTheStepIsAPixelOrMore) {
+    // 210 items on 210 rows: one pixel per line, 7 high; at the end it reaches
+    // one row below the widget, as the rows do.
+    const struct {
+        int items;
+        int pgdns;
+        int top, bottom;
+    } cases[] = {{210, 0, 11, 17}, {210, 1, 12, 18}, {210, 203, 214, 220}, {105, 98, 207, 220}};
+    for (const auto& c : cases) {
+        auto lb = make(demo, std::vector<std::string>(c.items));
+        for (int i = 0; i < c.pgdns; ++i) lb->handle(pgdn);
+        const Shown s = look(*lb, demo);
+        EXPECT_EQ(s.thumb_top, c.top) << c.items << " items, " << c.pgdns << " lines down";
+        EXPECT_EQ(s.thumb_bottom, c.bottom) << c.items << " items, " << c.pgdns << " lines down";
+    }
 }
 
 }  // namespace

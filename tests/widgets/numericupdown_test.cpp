@@ -5,6 +5,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "numericupdown.hpp"
@@ -173,6 +174,105 @@ TEST_F(NumericUpDownTest, OnlyLeftPressesStrictlyInsideAButtonStep) {
         n.handle(c.ev);
         EXPECT_EQ(n.getValue(), c.want) << c.name;
     }
+}
+
+TEST_F(NumericUpDownTest, SetValueClampsToTheBoundsAndShowsTheValue) {
+    const struct {
+        int minv, maxv, value, want;
+    } cases[] = {
+        {5, 100, 50, 50},
+        {5, 100, 5, 5},
+        {5, 100, 100, 100},
+        {5, 100, 4, 5},
+        {5, 100, 101, 100},
+        {5, 100, INT_MIN, 5},
+        {5, 100, INT_MAX, 100},
+        {-20, 50, -7, -7},
+        {-20, 50, -21, -20},
+        {-20, 50, 1000, 50},
+        {7, 7, 3, 7},
+        {7, 7, 9, 7},
+        {INT_MIN, INT_MAX, INT_MIN, INT_MIN},
+        {INT_MIN, INT_MAX, INT_MAX, INT_MAX},
+        // Crossed bounds: the value stays at the lower one, as stepping leaves it.
+        {10, 5, 7, 10},
+        {10, 5, 3, 10},
+        {10, 5, 20, 10},
+    };
+    for (const auto& c : cases) {
+        NumericUpDown n(20, 90, 60, 30, c.minv, c.maxv);
+        n.setValue(c.value);
+        const std::string what = "setValue(" + std::to_string(c.value) + ") in [" + std::to_string(c.minv) + ", " +
+                                 std::to_string(c.maxv) + "]";
+        EXPECT_EQ(n.getValue(), c.want) << what;
+        const NumericUpDown& k = n;
+        EXPECT_EQ(k.getValue(), c.want) << what;
+        EXPECT_EQ(k.getMinValue(), c.minv) << what;
+        EXPECT_EQ(k.getMaxValue(), c.maxv) << what;
+        clear();
+        n.draw();
+        EXPECT_TRUE(text_drawn_as(21, 91, 61, 118, 22, 110, std::to_string(c.want), black))
+            << what << ": the shown text follows at once";
+    }
+}
+
+TEST_F(NumericUpDownTest, StepsGoOnFromASetValue) {
+    NumericUpDown n(20, 90, 60, 30, 5, 100);
+    n.setValue(100);
+    n.handle(key(key_up));
+    EXPECT_EQ(n.getValue(), 100);
+    n.handle(key(key_pgdn));
+    EXPECT_EQ(n.getValue(), 90);
+    n.setValue(6);
+    n.handle(key(key_down));
+    n.handle(key(key_down));
+    EXPECT_EQ(n.getValue(), 5);
+}
+
+TEST_F(NumericUpDownTest, TheNoticeRunsOnceForEachChangeOfTheValue) {
+    const event up_click = press(70, 95);
+    const struct {
+        const char* name;
+        int start;
+        std::vector<event> events;
+        int notices;
+    } cases[] = {
+        {"each step", 50, {up_click, key(key_up), key(key_down), key(key_pgup), key(key_pgdn)}, 5},
+        {"steps refused at the bounds", 100, {up_click, key(key_up), key(key_pgup)}, 0},
+        {"page steps refused strictly inside", 95, {key(key_pgup)}, 0},
+        {"releases, motion, other buttons, keys and the timer",
+         50,
+         {mouse(70, 95, -btn_left), mouse(70, 95, 0), mouse(70, 95, btn_right), key(-key_up), key(key_enter),
+          timer_tick()},
+         0},
+    };
+    for (const auto& c : cases) {
+        NumericUpDown n(20, 90, 60, 30, 5, 100);
+        n.setValue(c.start);
+        int notices = 0, seen = 0;
+        n.setOnChange([&] {
+            ++notices;
+            seen = n.getValue();
+        });
+        for (const auto& ev : c.events) n.handle(ev);
+        EXPECT_EQ(notices, c.notices) << c.name;
+        if (notices > 0) {
+            EXPECT_EQ(seen, n.getValue()) << c.name << ": the notice comes after the change";
+        }
+    }
+
+    NumericUpDown n(20, 90, 60, 30, 5, 100);
+    int notices = 0;
+    n.setOnChange([&] { ++notices; });
+    n.setValue(5);
+    EXPECT_EQ(notices, 0) << "setValue to the value it has";
+    n.setValue(-3);
+    EXPECT_EQ(notices, 0) << "setValue clamped to the value it has";
+    n.setValue(42);
+    EXPECT_EQ(notices, 1) << "setValue to a new value";
+    n.setValue(1000);
+    n.setValue(2000);
+    EXPECT_EQ(notices, 2) << "setValue clamped to the upper bound, twice";
 }
 
 }  // namespace

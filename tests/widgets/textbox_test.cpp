@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "screen.hpp"
@@ -151,6 +152,165 @@ TEST_F(TextBoxTest, WidthLimitsTypingButNotBackspace) {
         TextBox t(20, 50, c.width, 30, c.initial);
         for (auto ev : c.events) t.handle(ev);
         EXPECT_EQ(t.getIncludedText(), c.text) << c.name;
+    }
+}
+
+// Inside every box at least two pixels wide.
+const event inside_narrow = press(21, 60);
+
+// What typing the bytes of s one at a time into the empty, active box leaves.
+std::string typed(int width, const std::string& s) {
+    TextBox t(20, 50, width, 30, "");
+    t.handle(inside_narrow);
+    for (const char c : s) t.handle(key(static_cast<unsigned char>(c)));
+    return t.getIncludedText();
+}
+
+TEST_F(TextBoxTest, SetTextKeepsWhatTypingWould) {
+    const struct {
+        int width;
+        std::string text;
+        std::string want;
+    } cases[] = {
+        {120, "abc", "abc"},
+        {120, "", ""},
+        {120, std::string(14, 'x'), std::string(14, 'x')},
+        {120, std::string(15, 'x'), std::string(14, 'x')},
+        {120, std::string(40, 'x'), std::string(14, 'x')},
+        {117, std::string(14, 'x'), std::string(13, 'x')},
+        {120, "a\nb\tc\x1b", "abc"},
+        {120, "\xF5rv\xEDz", "\xF5rv\xEDz"},
+        {20, "abc", "a"},  // 8 * 1 + 5 < 20: one byte fits
+        {13, "abc", ""},   // 8 * 1 + 5 = 13: not even one
+        {0, "abc", ""},
+        {-5, "abc", ""},
+    };
+    for (const auto& c : cases) {
+        for (const bool active : {false, true}) {
+            TextBox t(20, 50, c.width, 30, "old text");
+            if (active) t.handle(inside_narrow);
+            t.setText(c.text);
+            const std::string what = "width " + std::to_string(c.width) + ", \"" + c.text + "\"" +
+                                     (active ? ", active box" : ", inactive box");
+            EXPECT_EQ(t.getIncludedText(), c.want) << what;
+            EXPECT_EQ(t.getIncludedText(), typed(c.width, c.text)) << what << ": typing gives another text";
+            if (c.width == 120) {
+                clear();
+                t.draw();
+                EXPECT_TRUE(text_drawn_as(21, 51, 138, 78, 22, 70, c.want + (active ? "|" : ""), black))
+                    << what << ": drawn, the marker with an active box";
+            }
+        }
+    }
+}
+
+TEST_F(TextBoxTest, EditingGoesOnAfterSetText) {
+    TextBox t(20, 50, 120, 30, "");
+    t.setText("abc");
+    t.handle(inside);
+    t.handle(key('d'));
+    t.handle(key(key_backspace));
+    t.handle(key(key_backspace));
+    EXPECT_EQ(t.getIncludedText(), "ab");
+    t.setText(std::string(14, 'z'));
+    t.handle(key('q'));
+    EXPECT_EQ(t.getIncludedText(), std::string(14, 'z')) << "a full box takes no more";
+    t.handle(outside);
+    clear();
+    t.draw();
+    EXPECT_TRUE(text_drawn_as(21, 51, 138, 78, 22, 70, std::string(14, 'z'), black))
+        << "deactivation took the marker away";
+}
+
+TEST_F(TextBoxTest, TheNoticeRunsOnceForEachChangeOfTheText) {
+    const int bs = key_backspace;
+    const struct {
+        const char* name;
+        std::string initial;
+        std::vector<event> events;
+        int notices;
+    } cases[] = {
+        {"a press inside and one outside only move the marker", "ab", {inside, outside, inside}, 0},
+        {"each typed byte", "", {inside, key('a'), key('b'), key(0xF5)}, 3},
+        {"each backspace that removes a byte", "", {inside, key('a'), key('b'), key(bs), key(bs)}, 4},
+        {"backspace on the marker alone", "", {inside, key(bs), key(bs)}, 0},
+        {"a byte dropped by the width test", std::string(14, 'a'), {inside, key('b')}, 0},
+        {"ignored keys, releases, motion and the timer",
+         "ab",
+         {inside, key(key_enter), key(key_up), key(-'a'), mouse(60, 60, 0), timer_tick()},
+         0},
+        {"keys while inactive", "ab", {key('c'), key(bs)}, 0},
+    };
+    for (const auto& c : cases) {
+        TextBox t(20, 50, 120, 30, c.initial);
+        int notices = 0;
+        std::string seen;
+        t.setOnChange([&] {
+            ++notices;
+            seen = t.getIncludedText();
+        });
+        for (auto ev : c.events) t.handle(ev);
+        EXPECT_EQ(notices, c.notices) << c.name;
+        if (notices > 0) {
+            EXPECT_EQ(seen, t.getIncludedText()) << c.name << ": the notice comes after the change";
+        }
+    }
+
+    TextBox t(20, 50, 120, 30, "");
+    int notices = 0;
+    t.setOnChange([&] { ++notices; });
+    t.setText("abc");
+    EXPECT_EQ(notices, 1) << "setText with a new text";
+    t.setText("abc");
+    EXPECT_EQ(notices, 1) << "setText with the same text";
+    t.setText(std::string(14, 'a'));
+    t.setText(std::string(20, 'a'));
+    EXPECT_EQ(notices, 2) << "setText whose cut gives the text it has";
+    t.handle(inside);
+    t.setText(std::string(14, 'a'));
+    EXPECT_EQ(notices, 2) << "the same text in an active box";
+}
+
+// Records every hit test made through the virtual slot.
+class RecordingBox : public TextBox {
+public:
+    using TextBox::TextBox;
+    mutable std::vector<std::pair<int, int>> calls;
+    bool is_selected(int x, int y) const override {
+        calls.emplace_back(x, y);
+        return TextBox::is_selected(x, y);
+    }
+};
+
+TEST_F(TextBoxTest, EveryMouseEventIsHitTestedInTheOrderOfTheTwoTests) {
+    // The first test asks is_selected first; when it fails as a whole, the
+    // second asks again before it looks at the button.
+    const struct {
+        const char* name;
+        bool active;
+        event ev;
+        int calls;
+    } cases[] = {
+        {"left press inside an inactive box: the first test acts", false, inside, 1},
+        {"left press inside an active box", true, inside, 2},
+        {"left press outside an active box: the second test acts", true, outside, 2},
+        {"left press outside an inactive box", false, outside, 2},
+        {"motion inside", false, mouse(60, 60, 0), 2},
+        {"motion outside", true, mouse(300, 300, 0), 2},
+        {"release inside", true, mouse(60, 60, -btn_left), 2},
+        {"right press outside", true, mouse(300, 300, btn_right), 2},
+        {"wheel inside", false, mouse(60, 60, btn_wheeldown), 2},
+        {"a key", true, key('a'), 0},
+        {"the timer", true, timer_tick(), 0},
+    };
+    for (const auto& c : cases) {
+        RecordingBox t(20, 50, 120, 30, "");
+        if (c.active) t.handle(inside);
+        t.calls.clear();
+        t.handle(c.ev);
+        ASSERT_EQ(static_cast<int>(t.calls.size()), c.calls) << c.name;
+        for (const auto& xy : t.calls)
+            EXPECT_EQ(xy, std::make_pair(c.ev.pos_x, c.ev.pos_y)) << c.name << ": tested at the event's position";
     }
 }
 

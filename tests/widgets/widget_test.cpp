@@ -1,6 +1,9 @@
 // The base widget's hit test: strictly inside its rectangle, edges excluded.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <type_traits>
+
 #include "widget.hpp"
 
 namespace {
@@ -31,6 +34,20 @@ TEST(WidgetHitTest, SizesBelowTwoNeverHit) {
                 EXPECT_FALSE(w.is_selected(x, y))
                     << "size " << s.sx << " x " << s.sy << ": expected a miss at (" << x << ", " << y << "), got a hit";
     }
+}
+
+// A widget owned through the base is destroyed as what it is.
+TEST(WidgetLifetime, DeletingThroughTheBaseRunsTheDerivedDestructor) {
+    static_assert(std::has_virtual_destructor<Widget>::value, "Widget needs a virtual destructor");
+    struct Counted : Widget {
+        int& destroyed;
+        Counted(int& d) : Widget(0, 0, 10, 10), destroyed(d) {}
+        ~Counted() override { ++destroyed; }
+    };
+    int destroyed = 0;
+    std::unique_ptr<Widget> w = std::make_unique<Counted>(destroyed);
+    w.reset();
+    EXPECT_EQ(destroyed, 1);
 }
 
 }  // namespace
