@@ -117,7 +117,7 @@ void makeFileFromWidgets(NumericUpDown* num1, NumericUpDown* num2, ListBox* list
         }
     }
 
-    bool in_place = false, saved = false;
+    bool saved = false;
     const temp_result temp = write_temp(data, old_fd >= 0 ? &old : nullptr);
     if (temp == temp_result::written) {
         // rename replaces a link at the target name rather than following it
@@ -126,17 +126,16 @@ void makeFileFromWidgets(NumericUpDown* num1, NumericUpDown* num2, ListBox* list
             // The rename itself is on disk once the directory is.
             sync_directory();
         } else {
-            // a sticky directory lets us make files but not replace another user's
-            in_place = denied(errno) && old_fd >= 0;
             ::unlink(temp_name);
         }
-    } else {
-        in_place = temp == temp_result::no_room && old_fd >= 0;
+        if (old_fd >= 0) ::close(old_fd);
+    } else if (old_fd >= 0) {
+        // No file can take its place with its owner (a directory without
+        // write permission, a shared one with the sticky bit): the file
+        // itself is rewritten, which a crash can leave half new, half old.
+        if (temp == temp_result::no_room) saved = rewrite_in_place(old_fd, data);
+        saved = ::close(old_fd) == 0 && saved;
     }
-    // No file can take its place with its owner: the file itself is
-    // rewritten, which a crash or a full disk can leave half old, half new.
-    if (in_place) saved = rewrite_in_place(old_fd, data);
-    if (old_fd >= 0 && ::close(old_fd) != 0 && in_place) saved = false;
     if (saved) std::cout << "file letrehozva!" << std::endl;
 }
 
