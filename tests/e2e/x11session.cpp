@@ -147,7 +147,10 @@ bool xserver::start(std::string* why) {
         opt.env = {"PATH=/usr/bin:/bin"};
         // SIGTERM lets the server remove its socket and lock file.
         opt.death_signal = SIGTERM;
-        pid_ = spawn({"/usr/bin/Xvfb", ":" + d, "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-ac"}, opt);
+        // -noreset: the server would reset when its last client leaves, and
+        // with it the keyboard back to the US layout that setxkbmap replaced.
+        pid_ = spawn({"/usr/bin/Xvfb", ":" + d, "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-ac", "-noreset"},
+                     opt);
         if (pid_ < 0) break;
         display_ = ":" + d;
         // Ready once its socket is there and a client gets an answer; a
