@@ -1,8 +1,6 @@
-// A settings form of three check boxes with captions: tick them with the mouse, or with Enter and Space.
-#include <cstddef>
-#include <vector>
-
+// A settings form of three check boxes with captions: tick them with the mouse, or with Tab and Enter or Space.
 #include "checkbox.hpp"
+#include "form.hpp"
 #include "graphics.hpp"
 #include "label.hpp"
 
@@ -18,21 +16,18 @@ int main() {
     Label music_caption(50, 88, 0, 0, "Music");
     CheckBox fullscreen(20, 130, 20, 20);
     Label fullscreen_caption(50, 128, 0, 0, "Full screen on the next start");
-    Label hint(20, 180, 0, 0, "Point at a box, then Enter or Space ticks it too.");
+    Label hint(20, 180, 0, 0, "Point at a box or Tab to it: Enter or Space ticks it too.");
 
-    const std::vector<Widget*> w{&title,         &sound,      &sound_caption,      &music,
-                                 &music_caption, &fullscreen, &fullscreen_caption, &hint};
-
-    // The focus is the last widget hit by a mouse event; a miss keeps it.
-    std::size_t focus = w.size();
-    event ev;
-    while (gin >> ev) {
-        if (ev.type == ev_mouse)
-            for (std::size_t i = 0; i < w.size(); ++i)
-                if (w[i]->is_selected(ev.pos_x, ev.pos_y)) focus = i;
-        if (focus < w.size()) w[focus]->handle(ev);
-        for (const Widget* x : w) x->draw();
-        gout << refresh;
-    }
+    Form form;
+    form.setTabFocus(true);  // Tab goes from box to box, passing over the labels
+    form.add(title);
+    form.add(sound);
+    form.add(sound_caption);
+    form.add(music);
+    form.add(music_caption);
+    form.add(fullscreen);
+    form.add(fullscreen_caption);
+    form.add(hint);
+    form.run();
     return 0;
 }
