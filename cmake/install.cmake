@@ -15,10 +15,27 @@ if(TARGET testing)
   list(APPEND velorinth_install_targets testing)
 endif()
 
+# Shared libraries carry the version in their soname; releases of one minor
+# version are compatible (see the package's version file below). Each finds
+# the other beside it, wherever the prefix is.
 foreach(t ${velorinth_install_targets})
-  set_target_properties(${t} PROPERTIES OUTPUT_NAME velorinth_${t} EXPORT_NAME ${t})
+  set_target_properties(${t} PROPERTIES OUTPUT_NAME velorinth_${t} EXPORT_NAME ${t}
+                                        VERSION ${PROJECT_VERSION}
+                                        SOVERSION ${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}
+                                        INSTALL_RPATH "$ORIGIN")
   target_include_directories(${t} INTERFACE $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
 endforeach()
+
+# Programs linked against the shared libraries of a prefix outside the
+# system's search path start without LD_LIBRARY_PATH: the .pc file and the
+# CMake package add an rpath to the installed library directory.
+if(BUILD_SHARED_LIBS)
+  set(PC_RPATH " -Wl,-rpath,\${libdir}")
+  set(VELORINTH_SHARED ON)
+else()
+  set(PC_RPATH "")
+  set(VELORINTH_SHARED OFF)
+endif()
 
 install(TARGETS ${velorinth_install_targets} EXPORT velorinthTargets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
