@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "frame.hpp"
 #include "surface_access.hpp"
 
 namespace genv {
@@ -46,6 +47,7 @@ canvas::canvas(int w, int h) { open(static_cast<unsigned>(w), static_cast<unsign
 canvas::canvas(const canvas& c)
     : pen_x(c.pen_x), pen_y(c.pen_y), pen_color(c.pen_color), transparent(c.transparent), antialias(c.antialias) {
     if (c.surface) {
+        if (detail::recorded(&c)) detail::flush();
         const int px = pen_x, py = pen_y;
         if (open(static_cast<unsigned>(c.surface->w), static_cast<unsigned>(c.surface->h))) {
             // Row copies keep every bit, also where the source has a colour
@@ -77,6 +79,8 @@ canvas::~canvas() {
 void canvas::refresh() {}
 
 bool canvas::open(unsigned w, unsigned h) {
+    // The window's canvas turned into a plain one: its frames are gone.
+    detail::forget(this);
     if (surface) SDL_FreeSurface(surface);
     // SDL keeps pitches in 16 bits and rectangle positions in signed 16 bits:
     // wider or taller surfaces (sizes that would turn negative included)
@@ -95,6 +99,7 @@ int canvas::height() const { return surface ? surface->h : 0; }
 
 std::uint32_t canvas::pixel(int x, int y) const {
     if (!surface || !on_surface(surface, x, y)) return 0;
+    if (detail::recorded(this)) detail::flush();
     surface_lock lock(surface);
     return lock.ok() ? row(surface, y)[x] : 0;
 }
@@ -116,6 +121,10 @@ bool canvas::move_point(int dx, int dy) {
 void canvas::draw_dot() {
     // The pen may lie right of the surface after TrueType text.
     if (!surface || !on_surface(surface, pen_x, pen_y)) return;
+    if (detail::recorded(this)) {
+        detail::record_dot(pen_x, pen_y, pen_color);
+        return;
+    }
     surface_lock lock(surface);
     if (lock.ok()) row(surface, pen_y)[pen_x] = pen_color;
 }
@@ -128,6 +137,22 @@ void canvas::draw_line_to(int x, int y) {
 
 void canvas::draw_segment(long long dx, long long dy) {
     if (!surface || !on_surface(surface, pen_x, pen_y)) return;
+    if (detail::recorded(this)) {
+        // The pen goes where drawing would leave it; the frame draws the pixels.
+        detail::line_walk w(pen_x, pen_y, dx, dy);
+        long long steps = 0;
+        for (; steps < w.lng; ++steps) {
+            int nx, ny;
+            w.next(nx, ny);
+            if (!on_surface(surface, nx, ny)) break;
+            w.x = nx;
+            w.y = ny;
+        }
+        detail::record_line(pen_x, pen_y, dx, dy, steps, pen_color);
+        pen_x = w.x;
+        pen_y = w.y;
+        return;
+    }
     surface_lock lock(surface);
     if (!lock.ok()) return;
     const int sx = dx > 0 ? 1 : -1, sy = dy > 0 ? 1 : -1;
@@ -165,12 +190,25 @@ void canvas::draw_box(int dx, int dy) {
     pen_x = static_cast<int>(fx);
     pen_y = static_cast<int>(fy);
     if (!clip_rect(left, top, w, h, surface->w, surface->h)) return;
+    if (detail::recorded(this)) {
+        detail::record_box(
+            {static_cast<int>(left), static_cast<int>(top), static_cast<int>(left + w), static_cast<int>(top + h)},
+            pen_color);
+        return;
+    }
     SDL_Rect r = to_rect(left, top, w, h);
     SDL_FillRect(surface, &r, pen_color);
 }
 
+void canvas::set_transparent(bool t) {
+    transparent = t;
+    // The colour key a transparent copy left on the surface goes with the flag.
+    if (!t && surface && (surface->flags & SDL_SRCCOLORKEY)) SDL_SetColorKey(surface, 0, 0);
+}
+
 void canvas::blitfrom(const canvas& c, int x, int y, int w, int h, int to_x, int to_y) {
     if (!surface || !c.surface) return;
+    if (detail::recorded(&c)) detail::flush();
     if (&c == this && transparent) {
         // SDL's colour-keyed copy cannot read the surface it writes to.
         SDL_SetColorKey(surface, SDL_SRCCOLORKEY | SDL_RLEACCEL, SDL_MapRGB(surface->format, 0, 0, 0));
@@ -183,6 +221,8 @@ void canvas::blitfrom(const canvas& c, int x, int y, int w, int h, int to_x, int
     long long dx = to_x, dy = to_y;
     if (c.transparent)
         SDL_SetColorKey(c.surface, SDL_SRCCOLORKEY | SDL_RLEACCEL, SDL_MapRGB(c.surface->format, 0, 0, 0));
+    else if (c.surface->flags & SDL_SRCCOLORKEY)
+        SDL_SetColorKey(c.surface, 0, 0);
     // Cut the source rectangle to the source, moving the target with it,
     // then the target rectangle to the target, moving the source with it.
     const long long sx0 = sx, sy0 = sy;
@@ -194,11 +234,16 @@ void canvas::blitfrom(const canvas& c, int x, int y, int w, int h, int to_x, int
     sx += dx - dx0;
     sy += dy - dy0;
     SDL_Rect src = to_rect(sx, sy, sw, sh), dst = to_rect(dx, dy, sw, sh);
+    if (detail::recorded(this)) {
+        detail::record_copy(c.surface, src, dst.x, dst.y, c.transparent);
+        return;
+    }
     SDL_UpperBlit(c.surface, &src, surface, &dst);
 }
 
 bool canvas::save(const std::string& file) const {
     if (!surface) return false;
+    if (detail::recorded(this)) detail::flush();
     SDL_RWops* out = SDL_RWFromFile(file.c_str(), "wb");
     if (!out) return false;
     return SDL_SaveBMP_RW(surface, out, 1) == 0;

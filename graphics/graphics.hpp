@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct SDL_Surface;
 struct _TTF_Font;
@@ -67,8 +68,9 @@ public:
     int cascent() const;
     int cdescent() const;
 
-    // When set, black pixels of this canvas are not copied by blitfrom.
-    void set_transparent(bool t) { transparent = t; }
+    // When set, black pixels of this canvas are not copied by blitfrom;
+    // when cleared, they are copied again.
+    void set_transparent(bool t);
 
     // For tests and tools: the surface's size (0 without one) and the
     // 32-bit word at (x, y), 0 off the surface.
@@ -107,6 +109,40 @@ public:
     void showmouse(bool show);
     void movemouse(int x, int y);
     void set_title(const std::string& title);
+
+    // Frames. Drawing on the window is recorded, and refresh compares the
+    // frame with the one before: an unchanged frame draws and uploads
+    // nothing, a changed one draws again and uploads only the rectangles of
+    // the commands that differ (the first frame after open is shown whole).
+    // The pen, the colour and every pixel read back (pixel, save, copies
+    // from the window) are exactly what drawing at once would give.
+    // set_recording(false) is a debug switch: the window is then drawn at
+    // once and uploaded whole on every refresh. On by default.
+    void set_recording(bool on);
+    bool recording() const;
+
+    // What the frames cost, counted from the start of the program.
+    struct frame_stats {
+        unsigned long frames = 0;         // refreshes of the window
+        unsigned long unchanged = 0;      // of them, frames equal to the one before: nothing drawn or uploaded
+        unsigned long uploads = 0;        // calls of SDL_Flip and SDL_UpdateRects
+        unsigned long rects = 0;          // rectangles uploaded
+        unsigned long long uploaded = 0;  // pixels uploaded
+        unsigned long long filled = 0;    // pixels written by boxes
+    };
+    const frame_stats& stats() const;
+
+    // One command of the last frame shown, in drawing order (none while
+    // recording is off). x, y: a box's or copy's top-left corner, a line's
+    // first pixel, the pen a text started from; w, h: the size of the box,
+    // or of the rectangle that holds what the command may write.
+    struct drawn {
+        enum kind_t { dot, line, box, text, copy } kind = dot;
+        int x = 0, y = 0, w = 0, h = 0;
+        std::uint32_t colour = 0;
+        std::string str;  // the text
+    };
+    std::vector<drawn> last_frame() const;
 
 private:
     groutput();

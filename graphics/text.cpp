@@ -7,6 +7,7 @@
 #include <climits>
 
 #include "charfaces.hpp"
+#include "frame.hpp"
 #include "graphics.hpp"
 #include "mix.hpp"
 #include "surface_access.hpp"
@@ -14,7 +15,7 @@
 namespace genv {
 
 using detail::mix;
-using detail::on_surface;
+using detail::rect;
 using detail::row;
 using detail::surface_lock;
 
@@ -95,7 +96,71 @@ void draw_cell(SDL_Surface* s, int top, int x, std::uint8_t c, std::uint32_t pen
     }
 }
 
+// Columns 0..last of glyph c with its cell's top-left corner at (x, top),
+// only where they lie inside clip.
+void draw_cut_cell(SDL_Surface* s, int x, int top, std::uint8_t c, int last, std::uint32_t pen, const rect& clip) {
+    if (last == glyph_w - 1 && x >= clip.x0 && x + glyph_w <= clip.x1 && top >= clip.y0 && top + glyph_h <= clip.y1) {
+        draw_cell(s, top, x, c, pen);
+        return;
+    }
+    const int k0 = std::max(0, clip.x0 - x), k1 = std::min(last, clip.x1 - 1 - x);
+    const int r0 = std::max(0, clip.y0 - top), r1 = std::min(glyph_h - 1, clip.y1 - 1 - top);
+    for (int k = k0; k <= k1; ++k)
+        for (int r = r0; r <= r1; ++r) plot(row(s, top + r)[x + k], pen, (charfaces[c][r] >> (4 * k)) & 0xF);
+}
+
+// The placement rules of the built-in font, from the pen on a w x h surface:
+// calls cell(x, top, c, last) for each glyph c drawn, columns 0..last of its
+// cell at (x, top), and leaves the pen where the text ends.
+template <typename Cell>
+void lay_out(int w, int h, int& pen_x, int& pen_y, const char* s, std::size_t n, Cell&& cell) {
+    const int x0 = pen_x;
+    if (pen_y <= ascent - 1 || pen_y + descent >= h || n == 0) return;
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto c = static_cast<std::uint8_t>(s[i]);
+        if (c == '\n') {
+            const long long ny = static_cast<long long>(pen_y) + glyph_h;
+            if (x0 < 0 || x0 >= w || ny >= h) return;
+            pen_x = x0;
+            pen_y = static_cast<int>(ny);
+            continue;
+        }
+        if (pen_y + descent >= h) return;
+        // After TrueType text the pen may lie right of the surface.
+        if (pen_x < 0 || pen_x >= w) return;
+        const int top = pen_y - ascent;
+        if (pen_x + glyph_w - 1 < w - 1) {
+            cell(pen_x, top, c, glyph_w - 1);
+            pen_x += glyph_w;
+            continue;
+        }
+        // The glyph reaches the right edge: drawn up to the surface's last
+        // column, which stops the whole text.
+        cell(pen_x, top, c, w - 1 - pen_x);
+        pen_x = w - 1;
+        return;
+    }
+}
+
 }  // namespace
+
+rect detail::builtin_text_layout(int w, int h, int& pen_x, int& pen_y, const char* s, std::size_t n, bool& mixes) {
+    rect area;
+    mixes = false;
+    lay_out(w, h, pen_x, pen_y, s, n, [&](int x, int top, std::uint8_t c, int last) {
+        const glyph_plan& plan = plans[c];
+        if (plan.last < 0) return;
+        mixes = mixes || plan.mixed;
+        area = detail::join(area, rect{x, top + plan.first, x + last + 1, top + plan.last + 1});
+    });
+    return area;
+}
+
+void detail::builtin_text_draw(SDL_Surface* s, int pen_x, int pen_y, const char* text, std::size_t n,
+                               std::uint32_t colour, const rect& clip) {
+    lay_out(s->w, s->h, pen_x, pen_y, text, n,
+            [&](int x, int top, std::uint8_t c, int last) { draw_cut_cell(s, x, top, c, last, colour, clip); });
+}
 
 void canvas::draw_text(const std::string& s) {
     if (!surface) return;
@@ -106,37 +171,19 @@ void canvas::draw_text(const std::string& s) {
 }
 
 void canvas::draw_builtin_text(const std::string& s) {
-    const int x0 = pen_x;
-    const int w = surface->w, h = surface->h;
-    if (pen_y <= ascent - 1 || pen_y + descent >= h || s.empty()) return;
+    if (detail::recorded(this)) {
+        const int x = pen_x, y = pen_y;
+        bool mixes = false;
+        const rect area = detail::builtin_text_layout(surface->w, surface->h, pen_x, pen_y, s.data(), s.size(), mixes);
+        detail::record_text(x, y, s, pen_color, area, mixes);
+        return;
+    }
+    if (pen_y <= ascent - 1 || pen_y + descent >= surface->h || s.empty()) return;
     surface_lock lock(surface);
     if (!lock.ok()) return;
-    for (const char ch : s) {
-        const auto c = static_cast<std::uint8_t>(ch);
-        if (c == '\n') {
-            const long long ny = static_cast<long long>(pen_y) + glyph_h;
-            if (!on_surface(surface, x0, ny)) return;
-            pen_x = x0;
-            pen_y = static_cast<int>(ny);
-            continue;
-        }
-        if (pen_y + descent >= h) return;
-        // After TrueType text the pen may lie right of the surface.
-        if (pen_x < 0 || pen_x >= w) return;
-        const int top = pen_y - ascent;
-        if (pen_x + glyph_w - 1 < w - 1) {
-            draw_cell(surface, top, pen_x, c, pen_color);
-            pen_x += glyph_w;
-            continue;
-        }
-        // The glyph reaches the right edge: column by column, stopping the
-        // whole text on the last column of the surface.
-        for (int k = 0; k < glyph_w; ++k) {
-            draw_column(surface, top, pen_x, c, k, pen_color);
-            if (pen_x >= w - 1) return;
-            ++pen_x;
-        }
-    }
+    const rect all = {0, 0, surface->w, surface->h};
+    lay_out(surface->w, surface->h, pen_x, pen_y, s.data(), s.size(),
+            [&](int x, int top, std::uint8_t c, int last) { draw_cut_cell(surface, x, top, c, last, pen_color, all); });
 }
 
 void canvas::draw_ttf_text(const std::string& s) {
@@ -150,7 +197,14 @@ void canvas::draw_ttf_text(const std::string& s) {
     if (!img) return;
     // The target position must fit SDL_Rect's 16-bit fields; beyond the
     // widest surface SDL allows nothing would show anyway.
-    if (pen_x < surface->w && pen_y < surface->h && pen_x > -img->w && pen_y > -img->h) {
+    const bool shows = pen_x < surface->w && pen_y < surface->h && pen_x > -img->w && pen_y > -img->h;
+    if (shows && detail::recorded(this)) {
+        const int advance = img->w;
+        detail::record_image(img, pen_x, pen_y, s, pen_color, antialias);
+        pen_x = advance > INT_MAX - pen_x ? INT_MAX : pen_x + advance;
+        return;
+    }
+    if (shows) {
         SDL_Rect dst;
         dst.x = static_cast<Sint16>(pen_x);
         dst.y = static_cast<Sint16>(pen_y);
@@ -166,6 +220,7 @@ bool canvas::load_font(const std::string& file, int size, bool aa) {
         TTF_CloseFont(font);
         font = nullptr;
     }
+    if (detail::recorded(this)) detail::font_changed();
     font = TTF_OpenFont(file.c_str(), size);
     if (!font) return false;
     font_file = file;

@@ -28,19 +28,6 @@ void* operator new(std::size_t n) {
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
-// The link wraps canvas::draw_text, so that the test knows which texts a pass draws.
-#define DRAW_TEXT _ZN4genv6canvas9draw_textERKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEE
-#define JOIN2(a, b) a##b
-#define JOIN(a, b) JOIN2(a, b)
-namespace {
-long long_texts = 0;
-}
-extern "C" void JOIN(__real_, DRAW_TEXT)(genv::canvas* self, const std::string& s);
-extern "C" void JOIN(__wrap_, DRAW_TEXT)(genv::canvas* self, const std::string& s) {
-    if (s.size() > std::string().capacity()) ++long_texts;
-    JOIN(__real_, DRAW_TEXT)(self, s);
-}
-
 using namespace genv;
 using sdlev::button;
 using sdlev::key;
@@ -89,13 +76,17 @@ protected:
         if (w.empty()) buildForm(w, num1, num2, list1, list2);
         std::cout.clear();
     }
-    // Allocations made by one pass, less the copies of long texts.
+    // Allocations made by one pass, less the copies of long texts, which
+    // the window's record of the frame the pass showed names.
     long pass(const event& ev, long* texts = nullptr) {
-        long_texts = 0;
         const long before = allocations;
         loopPass(ev, w, focus, num1, num2, list1, list2);
+        const long used = allocations - before;
+        long long_texts = 0;
+        for (const groutput::drawn& d : gout.last_frame())
+            if (d.kind == groutput::drawn::text && d.str.size() > std::string().capacity()) ++long_texts;
         if (texts) *texts = long_texts;
-        return allocations - before - long_texts;
+        return used - long_texts;
     }
     // Widgets live as long as the program, as in the demo: the list is never
     // destroyed, so they stay reachable to the end.
