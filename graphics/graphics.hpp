@@ -213,11 +213,24 @@ struct event {
 extern const event nullev;
 
 // The input side: events from the window and the timer, one at a time.
+// Events are taken out of SDL as soon as it reads them, so a fast burst
+// loses none, and they come out in the order they arrived. SIGINT and
+// SIGTERM, which SDL turns into a quit, end input at the next wait or the
+// one in progress, ahead of any events still queued.
 class grinput {
 public:
     static grinput& instance();
     // Blocks until the next event; after the window closed, returns nullev at once.
     grinput& wait_event(event& ev);
+    // Never blocks: stores the next ready event and returns true, or stores
+    // nullev and returns false when none is ready (or input has ended).
+    // SDL events that give no event are consumed on the way.
+    bool poll_event(event& ev);
+    // Wakes a wait in progress so that it looks at SDL's queue again. A
+    // thread other than the waiting one that calls SDL_PushEvent calls wake()
+    // right after it; without it the event may wait for the next input.
+    // Safe from any thread and from a signal handler.
+    void wake();
     // Stops a running timer; with wait > 0 starts one firing every wait ms.
     void timer(int wait);
     operator const void*() const { return quit ? nullptr : this; }
@@ -226,6 +239,7 @@ private:
     grinput();
     grinput(const grinput&) = delete;
     friend class detail::startup;
+    bool next_event(event& ev, bool block);
     bool quit = false;
 };
 

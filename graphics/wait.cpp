@@ -1,35 +1,55 @@
-// The input side: a wait that sleeps in the kernel until input arrives, the
-// periodic timer, and the translation of SDL's records into events.
+// The input side: a queue of our own that SDL's events go into as they are
+// pumped, a wait that sleeps in the kernel until input arrives, quit
+// signals that end the wait whenever they come, the periodic timer, and the
+// translation of SDL's records into events.
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <csignal>
+#include <cstdint>
+#include <cstring>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "graphics.hpp"
 #include "keys.hpp"
 #include "wait.hpp"
 
+// The wait sleeps on the X connection that SDL_GetWMInfo hands out. Without
+// the X11 headers SDL's configuration declares a smaller SDL_SysWMinfo than
+// the library fills in, so the build requires them.
+#if !defined(SDL_VIDEO_DRIVER_X11)
+#error "SDL's configuration lacks the X11 video driver: install the X11 headers (libx11-dev)"
+#endif
+
 namespace genv {
 
 const event nullev = {0, 0, 0, 0, 0, 0};
 
+void (*detail::before_sleep)(int timeout_ms) = nullptr;
+
 namespace {
 
-// Waking. SDL 1.2's own wait looks at its queue every 10 ms. With a
-// window system that has a connection to wait on, the wait sleeps in poll()
-// on that connection and on a pipe that the timer thread writes to after it
-// pushes an event; a signal (SDL turns SIGTERM into a quit) interrupts the
-// poll as well.
+// ---- Waking ---------------------------------------------------------------
+//
+// The wait sleeps in poll() on the window system's connection and on a pipe.
+// Whatever must end the sleep writes a byte into the pipe: the timer thread
+// after it pushes its event, any thread that pushed an event (through
+// grinput::wake), and the quit-signal handler below. A byte written before
+// the wait reaches poll() keeps the pipe readable, so no wake-up is lost
+// between the wait's last look at the queues and poll().
 int wake_pipe[2] = {-1, -1};
 
-void wake() {
+void wake_up() {
     if (wake_pipe[1] < 0) return;
     const char b = 0;
     [[maybe_unused]] const ssize_t n = ::write(wake_pipe[1], &b, 1);  // a full pipe is awake already
@@ -41,41 +61,296 @@ void drain_wake_pipe() {
     }
 }
 
-// The window system's connection, or -1 when the driver has none to wait on
-// (the dummy driver, or no window system at all).
-int display_fd() {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (SDL_GetWMInfo(&info) != 1) return -1;
-#if defined(SDL_VIDEO_DRIVER_X11)
-    if (info.subsystem == SDL_SYSWM_X11 && info.info.x11.display) return ConnectionNumber(info.info.x11.display);
-#endif
-    return -1;
+// ---- The queue ------------------------------------------------------------
+//
+// SDL 1.2 keeps at most 128 events and drops what does not fit, so a fast
+// burst from the window system loses input. The event filter takes every
+// event that SDL reads from the window system during our pump into this
+// ring instead, in order. Only the waiting thread touches the ring; it
+// grows by doubling and never shrinks, so once warm no event allocates.
+struct event_ring {
+    std::vector<SDL_Event> slots = std::vector<SDL_Event>(1024);
+    std::uint64_t head = 0;              // next to take
+    std::atomic<std::uint64_t> tail{0};  // next to fill; read by the quit note
+    void push(const SDL_Event& e) {
+        const std::uint64_t t = tail.load(std::memory_order_relaxed);
+        if (t - head == slots.size()) grow();
+        slots[t & (slots.size() - 1)] = e;
+        tail.store(t + 1, std::memory_order_release);
+    }
+    bool pop(SDL_Event& e) {
+        if (head == tail.load(std::memory_order_acquire)) return false;
+        e = slots[head & (slots.size() - 1)];
+        ++head;
+        return true;
+    }
+    void grow() {
+        std::vector<SDL_Event> bigger(slots.size() * 2);
+        const std::uint64_t t = tail.load(std::memory_order_relaxed);
+        for (std::uint64_t i = head; i != t; ++i) bigger[i & (bigger.size() - 1)] = slots[i & (slots.size() - 1)];
+        slots.swap(bigger);
+    }
+};
+
+// Never destroyed: SDL may call the filter until it stops, after static destructors ran.
+event_ring& ring() {
+    static event_ring* r = new event_ring;
+    return *r;
 }
 
-// Takes the next SDL event, sleeping until there is one; false when waiting failed.
-bool next_sdl_event(SDL_Event& se) {
+// Quit. A quit can come from a signal handler on any thread, also one that
+// interrupted the waiting thread in the middle of the ring's push, so it is
+// kept without a lock: quit_at is the number of events that come before it
+// (the events pushed so far), and input ends once the wait has taken that
+// many. A quit signal ends input at once, ahead of whatever is queued.
+constexpr std::uint64_t no_quit = ~std::uint64_t{0};
+std::atomic<std::uint64_t> quit_at{no_quit};
+std::atomic<bool> quit_signalled{false};
+static_assert(std::atomic<std::uint64_t>::is_always_lock_free && std::atomic<bool>::is_always_lock_free,
+              "the quit notes are written from signal handlers");
+
+void note_quit() {
+    const std::uint64_t pos = ring().tail.load(std::memory_order_acquire);
+    std::uint64_t cur = quit_at.load();
+    while (pos < cur && !quit_at.compare_exchange_weak(cur, pos)) {
+    }
+    wake_up();
+}
+
+bool quit_due() {
+    return quit_signalled.load(std::memory_order_relaxed) || ring().head >= quit_at.load(std::memory_order_relaxed);
+}
+
+// The filter. During the wait's own SDL_PumpEvents on the waiting thread,
+// every event goes into the ring. Any other time (SDL_WarpMouse, a video
+// mode set, a push from another thread where SDL filters pushes) SDL keeps
+// the event in its own queue, in order with the events pushed there, and
+// the wait moves them over before it pumps. A filter that was installed
+// before ours still decides first.
+std::atomic<bool> pumping{false};
+std::atomic<pthread_t> pump_thread;
+SDL_EventFilter earlier_filter = nullptr;
+
+int SDLCALL take_event(const SDL_Event* e) {
+    if (earlier_filter && !earlier_filter(e)) return 0;
+    if (e->type == SDL_QUIT) {
+        note_quit();
+        return 0;
+    }
+    if (!pumping.load(std::memory_order_relaxed) || !pthread_equal(pthread_self(), pump_thread.load())) return 1;
+    ring().push(*e);
+    return 0;
+}
+
+// Moves what SDL holds in its queue (pushed events, and events SDL made
+// outside the pump) into the ring; false when SDL's queue is not running.
+bool take_sdl_queue() {
+    SDL_Event batch[32];
     for (;;) {
-        // What SDL has queued is older than anything still with the window
-        // system, so the window system is read only once the queue is empty.
-        int got = SDL_PeepEvents(&se, 1, SDL_GETEVENT, SDL_ALLEVENTS);
-        if (got == 0) {
-            SDL_PumpEvents();
-            got = SDL_PeepEvents(&se, 1, SDL_GETEVENT, SDL_ALLEVENTS);
+        const int n = SDL_PeepEvents(batch, 32, SDL_GETEVENT, SDL_ALLEVENTS);
+        if (n < 0) return false;
+        for (int i = 0; i < n; ++i) {
+            if (batch[i].type == SDL_QUIT) {
+                note_quit();
+                return true;  // nothing after it is handed out
+            }
+            ring().push(batch[i]);
         }
-        if (got < 0) return false;
-        if (got == 1) return true;
-        const int fd = display_fd();
-        if (fd < 0 || wake_pipe[0] < 0) return SDL_WaitEvent(&se) != 0;
-        pollfd fds[2] = {{fd, POLLIN, 0}, {wake_pipe[0], POLLIN, 0}};
-        if (::poll(fds, 2, -1) < 0 && errno != EINTR) return SDL_WaitEvent(&se) != 0;
-        if (fds[1].revents & POLLIN) drain_wake_pipe();
+        if (n < 32) return true;
     }
 }
 
-// The periodic timer: a thread that sleeps on a condition variable until the
-// next period is due or it is stopped, and pushes one SDL_USEREVENT whose
-// code is SDL_GetTicks() each period.
+void pump() {
+    pump_thread.store(pthread_self());
+    pumping.store(true, std::memory_order_relaxed);
+    SDL_PumpEvents();
+    pumping.store(false, std::memory_order_relaxed);
+}
+
+// ---- Quit signals -----------------------------------------------------------
+//
+// SDL turns SIGINT and SIGTERM into a quit with a handler of its own, but
+// that handler cannot wake a wait that sleeps in poll() (under SDL 1.2.15 it
+// queues SDL_QUIT, under SDL2 it only marks a quit for the next pump). Our
+// handler goes in front of it: it notes the quit, writes the wake pipe and
+// then calls SDL's. It is installed only where a handler is there to chain
+// to; a signal left at its default still ends the process.
+constexpr int quit_signals[] = {SIGINT, SIGTERM};
+struct sigaction chained[2];
+struct sigaction ours;
+bool signals_taken = false;
+
+int signal_index(int sig) { return sig == SIGINT ? 0 : 1; }
+
+void on_quit_signal(int sig, siginfo_t* info, void* context) {
+    const int saved_errno = errno;
+    quit_signalled.store(true);
+    wake_up();
+    const struct sigaction& next = chained[signal_index(sig)];
+    if (next.sa_flags & SA_SIGINFO) {
+        if (next.sa_sigaction) next.sa_sigaction(sig, info, context);
+    } else if (next.sa_handler != SIG_DFL && next.sa_handler != SIG_IGN) {
+        next.sa_handler(sig);
+    }
+    // SDL's handler puts itself back with signal(); ours goes in front again.
+    ::sigaction(sig, &ours, nullptr);
+    errno = saved_errno;
+}
+
+bool is_handler(const struct sigaction& sa) {
+    if (sa.sa_flags & SA_SIGINFO) return sa.sa_sigaction != nullptr;
+    return sa.sa_handler != SIG_DFL && sa.sa_handler != SIG_IGN;
+}
+
+void take_quit_signals() {
+    if (signals_taken) return;
+    signals_taken = true;
+    std::memset(&ours, 0, sizeof ours);
+    ours.sa_sigaction = on_quit_signal;
+    ours.sa_flags = SA_SIGINFO | SA_RESTART;
+    sigemptyset(&ours.sa_mask);
+    for (const int s : quit_signals) sigaddset(&ours.sa_mask, s);
+    for (const int s : quit_signals) {
+        struct sigaction prev;
+        if (::sigaction(s, nullptr, &prev) != 0) continue;
+        if ((prev.sa_flags & SA_SIGINFO) && prev.sa_sigaction == on_quit_signal) continue;
+        if (!is_handler(prev)) continue;
+        chained[signal_index(s)] = prev;
+        ::sigaction(s, &ours, nullptr);
+    }
+}
+
+void give_back_quit_signals() {
+    if (!signals_taken) return;
+    signals_taken = false;
+    for (const int s : quit_signals) {
+        struct sigaction now;
+        if (::sigaction(s, nullptr, &now) != 0) continue;
+        if ((now.sa_flags & SA_SIGINFO) && now.sa_sigaction == on_quit_signal)
+            ::sigaction(s, &chained[signal_index(s)], nullptr);
+    }
+}
+
+// Puts the filter and the signal handlers in place once SDL's video runs,
+// and again after SDL restarted (which forgets the filter). Events that SDL
+// holds move to the ring first: setting a filter makes SDL throw away
+// what its queue holds, and what its flush pumps goes into the ring.
+void arm() {
+    if (SDL_GetEventFilter() == take_event) return;
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) return;
+    take_sdl_queue();
+    earlier_filter = SDL_GetEventFilter();
+    pump_thread.store(pthread_self());
+    pumping.store(true, std::memory_order_relaxed);
+    SDL_SetEventFilter(take_event);
+    pumping.store(false, std::memory_order_relaxed);
+    take_quit_signals();
+}
+
+// ---- SDL's timed chores -------------------------------------------------------
+//
+// SDL 1.2's X11 driver does some work only while its event pump runs, and
+// the wait pumps only when it wakes. Two such chores:
+// - The screen saver: SDL holds it off by resetting it every few seconds
+//   from the pump. An idle form lets it run, which is what its users
+//   expect; while events or timer ticks come, SDL keeps resetting it.
+// - Full screen: after the window loses or gains the focus, SDL switches
+//   the video mode a moment later, from the pump. So after a focus change
+//   of a full-screen window the wait pumps every few milliseconds for a
+//   while, and the switch happens on time without any input.
+// A window that is not full screen never needs a timed wake-up: idle, the
+// wait sleeps until input comes.
+constexpr Uint32 chore_period_ms = 25;
+constexpr Uint32 chore_span_ms = 3000;
+Uint32 chores_until = 0;
+bool chores_due = false;
+
+void note_focus_change(const SDL_ActiveEvent& a) {
+    const SDL_Surface* screen = SDL_GetVideoSurface();
+    if (!screen || !(screen->flags & SDL_FULLSCREEN)) return;
+    if (!(a.state & (SDL_APPINPUTFOCUS | SDL_APPACTIVE))) return;
+    chores_until = SDL_GetTicks() + chore_span_ms;
+    chores_due = true;
+}
+
+// ---- Sleeping -------------------------------------------------------------------
+
+// The window system's connection, or -1 when the driver has none to wait on
+// (the dummy driver, or no window yet). SDL writes the struct of its own
+// build; the room around ours keeps even a larger one inside our storage.
+int display_fd() {
+    union {
+        SDL_SysWMinfo info;
+        unsigned char room[1024];
+    } wm;
+    std::memset(&wm, 0, sizeof wm);
+    SDL_VERSION(&wm.info.version);
+    if (SDL_GetWMInfo(&wm.info) != 1) return -1;
+    if (wm.info.subsystem == SDL_SYSWM_X11 && wm.info.info.x11.display)
+        return ConnectionNumber(wm.info.info.x11.display);
+    return -1;
+}
+
+bool dummy_driver() {
+    char name[32];
+    return SDL_VideoDriverName(name, sizeof name) && std::strcmp(name, "dummy") == 0;
+}
+
+// Sleeps until the window system has input, the pipe is written, a signal
+// comes or a chore is due. With a driver that has no connection to wait on
+// (other than the dummy, which gets input only through SDL's queue), and
+// without the pipe, it looks again every 10 ms, as SDL's own wait does.
+void sleep_until_input() {
+    const int fd = display_fd();
+    int timeout = -1;
+    if (wake_pipe[0] < 0 || (fd < 0 && !dummy_driver())) timeout = 10;
+    if (chores_due) {
+        const Uint32 now = SDL_GetTicks();
+        if (static_cast<Sint32>(chores_until - now) > 0) {
+            if (timeout < 0 || static_cast<Uint32>(timeout) > chore_period_ms) timeout = chore_period_ms;
+        } else {
+            chores_due = false;
+        }
+    }
+    pollfd fds[2];
+    nfds_t n = 0;
+    if (wake_pipe[0] >= 0) fds[n++] = {wake_pipe[0], POLLIN, 0};
+    if (fd >= 0) fds[n++] = {fd, POLLIN, 0};
+    if (detail::before_sleep) detail::before_sleep(timeout);
+    if (::poll(fds, n, timeout) < 0 && errno != EINTR) ::poll(nullptr, 0, 10);
+    if (wake_pipe[0] >= 0 && (fds[0].revents & POLLIN)) drain_wake_pipe();
+}
+
+enum class taken { event, none, quit };
+
+// The next SDL event: from the ring, or after one look at SDL's queue and
+// one pump, or, when block is set, after a sleep. Each wake-up pumps once.
+taken next_sdl_event(SDL_Event& se, bool block) {
+    bool looked = false;
+    for (;;) {
+        if (quit_due()) return taken::quit;
+        if (ring().pop(se)) return taken::event;
+        if (!looked) {
+            // What SDL has queued is older than anything still with the window system.
+            if (!take_sdl_queue()) return taken::quit;
+            pump();
+            if (!take_sdl_queue()) return taken::quit;
+            looked = true;
+            continue;
+        }
+        if (!block) return taken::none;
+        sleep_until_input();
+        looked = false;
+    }
+}
+
+// ---- The periodic timer -------------------------------------------------------------
+//
+// A thread that sleeps on a condition variable until the next period is due
+// or it is stopped, and pushes one SDL_USEREVENT whose code is SDL_GetTicks()
+// each period into SDL's queue, where it keeps its order with the events
+// pushed there, and wakes the wait. The thread blocks the asynchronous
+// signals, so they go to the program's own threads.
 struct periodic_timer {
     std::mutex m;
     std::condition_variable cv;
@@ -83,6 +358,7 @@ struct periodic_timer {
     std::thread thread;
 
     void run(std::chrono::milliseconds period) {
+        pthread_setname_np(pthread_self(), "genv timer");
         using clock = std::chrono::steady_clock;
         auto due = clock::now() + period;
         std::unique_lock<std::mutex> lock(m);
@@ -94,7 +370,7 @@ struct periodic_timer {
             e.user.data1 = nullptr;
             e.user.data2 = nullptr;
             SDL_PushEvent(&e);
-            wake();
+            wake_up();
             due += period;
             const auto now = clock::now();
             if (due < now) due = now + period;
@@ -109,9 +385,15 @@ periodic_timer& timer_state() {
     return *t;
 }
 
-}  // namespace
+// Every signal but those that report a fault of the thread itself.
+sigset_t helper_thread_mask() {
+    sigset_t set;
+    sigfillset(&set);
+    for (const int s : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS}) sigdelset(&set, s);
+    return set;
+}
 
-void detail::stop_timer() {
+void stop_timer_thread() {
     periodic_timer& t = timer_state();
     if (!t.thread.joinable()) return;
     {
@@ -122,19 +404,49 @@ void detail::stop_timer() {
     t.thread.join();
 }
 
-// Without the pipe the wait falls back to SDL's own.
+}  // namespace
+
+void detail::stop_timer() {
+    give_back_quit_signals();
+    stop_timer_thread();
+}
+
+// Built when SDL has started. Without the pipe the wait looks at its
+// sources every 10 ms. A new start forgets the queue and the quit of the last.
 grinput::grinput() {
-    if (::pipe2(wake_pipe, O_NONBLOCK | O_CLOEXEC) != 0) wake_pipe[0] = wake_pipe[1] = -1;
+    if (wake_pipe[0] < 0 && ::pipe2(wake_pipe, O_NONBLOCK | O_CLOEXEC) != 0) wake_pipe[0] = wake_pipe[1] = -1;
+    event_ring& r = ring();
+    r.head = r.tail.load();
+    quit_at.store(no_quit);
+    quit_signalled.store(false);
+    arm();
 }
 
 grinput& grinput::wait_event(event& ev) {
+    next_event(ev, true);
+    return *this;
+}
+
+bool grinput::poll_event(event& ev) { return next_event(ev, false); }
+
+void grinput::wake() { wake_up(); }
+
+bool grinput::next_event(event& ev, bool block) {
     ev = nullev;
-    if (quit) return *this;
+    if (quit) return false;
+    arm();
     SDL_Event se;
     for (;;) {
-        if (!next_sdl_event(se)) {
-            quit = true;
-            return *this;
+        switch (next_sdl_event(se, block)) {
+            case taken::event:
+                break;
+            case taken::none:
+                ev = nullev;
+                return false;
+            case taken::quit:
+                quit = true;
+                ev = nullev;
+                return false;
         }
         switch (se.type) {
             case SDL_KEYDOWN:
@@ -142,26 +454,26 @@ grinput& grinput::wait_event(event& ev) {
                 ev.type = ev_key;
                 ev.keycode = detail::key_code(se.key);
                 if (ev.keycode == 0) continue;
-                return *this;
+                return true;
             case SDL_MOUSEMOTION:
                 ev.type = ev_mouse;
                 ev.pos_x = se.motion.x;
                 ev.pos_y = se.motion.y;
-                return *this;
+                return true;
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP:
                 ev.type = ev_mouse;
                 ev.button = se.button.state == SDL_PRESSED ? se.button.button : -se.button.button;
                 ev.pos_x = se.button.x;
                 ev.pos_y = se.button.y;
-                return *this;
-            case SDL_QUIT:
-                quit = true;
-                return *this;
+                return true;
             case SDL_USEREVENT:
                 ev.type = ev_timer;
                 ev.time = se.user.code;
-                return *this;
+                return true;
+            case SDL_ACTIVEEVENT:
+                note_focus_change(se.active);
+                continue;
             default:
                 continue;
         }
@@ -169,11 +481,16 @@ grinput& grinput::wait_event(event& ev) {
 }
 
 void grinput::timer(int wait) {
-    detail::stop_timer();
+    stop_timer_thread();
+    arm();
     if (wait <= 0) return;
     periodic_timer& t = timer_state();
     t.stop = false;
+    const sigset_t blocked = helper_thread_mask();
+    sigset_t old;
+    pthread_sigmask(SIG_BLOCK, &blocked, &old);
     t.thread = std::thread([&t, wait] { t.run(std::chrono::milliseconds(wait)); });
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
 }
 
 grinput& operator>>(grinput& inp, event& ev) { return inp.wait_event(ev); }

@@ -224,9 +224,8 @@ TEST(Timer, FiresPeriodicallyAndStops) {
     for (const int stop : {0, -5}) {
         gin.timer(stop);
         SDL_Delay(60);
-        SDL_Event e;
-        SDL_PumpEvents();
-        while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_EVENTMASK(SDL_USEREVENT)) > 0) {
+        event stale;
+        while (gin.poll_event(stale)) {
         }
         SDL_Delay(150);
         push(key(SDL_KEYDOWN, SDLK_z, 'z'));

@@ -30,8 +30,13 @@ TEST(Quit, EndsInputAndLaterWaitsReturnAtOnce) {
     EXPECT_LT(SDL_GetTicks() - before, 1000u) << "no waiting once input has ended";
     EXPECT_EQ(ev.keycode + ev.pos_x + ev.pos_y + ev.button + ev.time + ev.type, 0) << "a blank record";
     EXPECT_EQ(ev.type, 0);
-    // the key pushed after the quit is never handed out
-    EXPECT_EQ(SDL_PeepEvents(&k, 1, SDL_PEEKEVENT, SDL_ALLEVENTS), 1);
+    // the key pushed after the quit is never handed out, nor are later ones
+    ASSERT_EQ(SDL_PushEvent(&k), 0);
+    ev = {1, 2, 3, 4, 5, 6};
+    EXPECT_FALSE(gin.poll_event(ev));
+    EXPECT_EQ(ev.keycode + ev.pos_x + ev.pos_y + ev.button + ev.time + ev.type, 0) << "a blank record";
+    EXPECT_FALSE(gin >> ev);
+    EXPECT_EQ(ev.type, 0);
 }
 
 }  // namespace
