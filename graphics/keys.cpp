@@ -69,18 +69,89 @@ const pair* find(const pair (&tbl)[N], int key) {
     return base->first == key ? base : nullptr;
 }
 
+// The bytes from 0x80 up that are no other character's in Windows-1250:
+// those whose character has the byte's value as its code point, and the
+// five the code page leaves undefined (only the control of that number can
+// give them, as the controls below 0x20 give their own numbers). Every other
+// code point from U+0080 to U+00FF is a control or a character the code
+// page lacks, and its number is the byte of another character.
+struct byte_set {
+    bool has[256] = {};
+};
+
+constexpr byte_set own_bytes() {
+    byte_set s;
+    for (int b = 0x80; b <= 0xFF; ++b) s.has[b] = true;
+    for (const pair& p : charcode_tbl) s.has[p.second] = false;
+    return s;
+}
+constexpr byte_set own_byte = own_bytes();
+
+constexpr int count(const byte_set& s) {
+    int n = 0;
+    for (const bool b : s.has) n += b;
+    return n;
+}
+static_assert(count(own_byte) == 128 - 74, "each pair takes one byte from 0x80 up");
+static_assert(own_byte.has[0xE1] && own_byte.has[0xF6] && own_byte.has[0x81] && !own_byte.has[0xF1] &&
+              !own_byte.has[0x80]);
+
+// Over SDL2 a code point from U+0800 is rebuilt from its UTF-8 with the
+// second byte standing in for the third (and fourth), which makes its two
+// lowest groups of six bits equal. Such a number may be any of 64
+// characters; a number whose groups differ was not rebuilt that way.
+bool may_be_rebuilt(int u) { return u >= 0x800 && (u & 0x3F) == ((u >> 6) & 0x3F); }
+
+// The code of a typed character, 0 when it has none that could not be
+// taken for another character.
+int char_code(int u, bool over_sdl2) {
+    if (u < 0x80) return u;
+    if (u <= 0xFF) return own_byte.has[u] ? u : 0;
+    if (const pair* c = find(charcode_tbl, u)) return c->second;
+    if (over_sdl2 && may_be_rebuilt(u)) return 0;
+    return u;
+}
+
 }  // namespace
 
-int detail::key_code(const SDL_KeyboardEvent& k) {
+detail::key_translator::key_translator(bool over_sdl2) : over_sdl2_(over_sdl2) {}
+
+int detail::key_translator::code(const SDL_KeyboardEvent& k) {
+    const int sym = k.keysym.sym;
+    const bool known = 0 <= sym && sym < SDLK_LAST;
+    int u = k.keysym.unicode;
+    // SDL 1.2 gives Ctrl with a letter (and with @ [ \ ] ^ _ and their lower
+    // case) the control character; over SDL2 the plain character comes.
+    if (over_sdl2_ && (k.keysym.mod & KMOD_CTRL) && 0x40 <= u && u <= 0x7E) u &= 0x1F;
     int code;
-    if (const pair* p = find(keysym_tbl, k.keysym.sym))
+    if (const pair* p = find(keysym_tbl, sym))
         code = p->second;
-    else if (k.keysym.unicode != 0) {
-        const pair* c = find(charcode_tbl, k.keysym.unicode);
-        code = c ? c->second : k.keysym.unicode;
-    } else
-        code = k.keysym.sym;
-    return k.type == SDL_KEYUP ? -code : code;
+    else if (k.type == SDL_KEYUP && known && dropped_[sym])
+        code = 0;  // its press gave no event
+    else if (u != 0)
+        code = char_code(u, over_sdl2_);
+    else if (k.type == SDL_KEYDOWN && 0x80 <= sym && sym <= 0xFF)
+        code = 0;  // no character, and the key's value would read as another character's byte
+    else if (k.type == SDL_KEYDOWN && over_sdl2_ && '!' <= sym && sym <= '~')
+        code = 0;  // over SDL2, a dead key: its character comes with the next key
+    else
+        code = sym;
+    if (k.type == SDL_KEYUP) {
+        if (known) dropped_[sym] = false;
+        return -code;
+    }
+    if (known) dropped_[sym] = code == 0;
+    return code;
+}
+
+bool detail::sdl_over_sdl2() {
+    const SDL_version* v = SDL_Linked_Version();
+    return v->major == 1 && v->minor == 2 && v->patch >= 50;
+}
+
+int detail::key_code(const SDL_KeyboardEvent& k) {
+    static key_translator translate(sdl_over_sdl2());
+    return translate.code(k);
 }
 
 }  // namespace genv
