@@ -73,8 +73,8 @@ protected:
         buildForm(w, num1, num2, list1, list2);
         const std::string printed = ::testing::internal::GetCapturedStdout();
         ASSERT_EQ(printed, "75") << "the list boxes print their rows in view at construction";
-        // Like the program, a test never deletes its widgets (Widget has no
-        // virtual destructor); they stay reachable to the end of the run.
+        // Like the program, a test never deletes its widgets; they stay
+        // reachable to the end of the run.
         static std::vector<Widget*>* const kept = new std::vector<Widget*>;
         kept->insert(kept->end(), w.begin(), w.end());
         ASSERT_EQ(w.size(), 11u);
