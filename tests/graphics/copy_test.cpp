@@ -78,6 +78,27 @@ TEST(Blit, TransparentSourceKeepsTheTargetUnderBlack) {
     EXPECT_TRUE(pixel_is(t, 20, 20, 0x0000FF));
 }
 
+// The flag works both ways: once cleared, black covers the target again,
+// however often the canvas was a transparent source before; its copies too.
+TEST(Blit, ClearingTransparencyCopiesBlackAgain) {
+    canvas src = make_source();
+    for (int round = 0; round < 2; ++round) {
+        src.set_transparent(true);
+        canvas keyed = make_target();
+        keyed.blitfrom(src, -1, -1, -1, -1, 0, 0);
+        EXPECT_TRUE(pixel_is(keyed, 0, 0, 0x0000FF)) << "round " << round << ": transparent";
+        src.set_transparent(false);
+        canvas plain = make_target();
+        plain.blitfrom(src, -1, -1, -1, -1, 0, 0);
+        EXPECT_TRUE(pixel_is(plain, 0, 0, 0x000000)) << "round " << round << ": black must cover again";
+        EXPECT_TRUE(pixel_is(plain, 8, 8, 0xFF0000)) << "round " << round;
+        const canvas copy(src);
+        canvas from_copy = make_target();
+        from_copy.blitfrom(copy, -1, -1, -1, -1, 0, 0);
+        EXPECT_TRUE(pixel_is(from_copy, 0, 0, 0x000000)) << "round " << round << ": a copy of a cleared canvas";
+    }
+}
+
 TEST(Blit, RectanglesAreCutToBothSurfaces) {
     struct row {
         const char* what;
