@@ -91,6 +91,8 @@ bool write_diff(const canvas& c, SDL_Surface* golden, const std::string& file) {
 }  // namespace
 
 bool open_window(unsigned w, unsigned h) {
+    // Without a window system SDL paints its own cursor into the frame.
+    gout.showmouse(false);
     if (gout.width() == static_cast<int>(w) && gout.height() == static_cast<int>(h)) return true;
     return gout.open(w, h, false);
 }

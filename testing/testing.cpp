@@ -12,7 +12,7 @@ namespace genv::testing {
 namespace {
 
 // The Unicode code point of every Windows-1250 byte from 0x80 on; 0 where
-// the code page leaves the byte unassigned (the byte then stands for itself).
+// the code page leaves the byte unassigned: no key types those.
 constexpr std::uint16_t cp1250_high[128] = {
     0x20AC, 0,      0x201A, 0,      0x201E, 0x2026, 0x2020, 0x2021,  // 80
     0,      0x2030, 0x0160, 0x2039, 0x015A, 0x0164, 0x017D, 0x0179,  // 88
@@ -32,12 +32,8 @@ constexpr std::uint16_t cp1250_high[128] = {
     0x0159, 0x016F, 0x00FA, 0x0171, 0x00FC, 0x00FD, 0x0163, 0x02D9,  // F8
 };
 
-// The code point a Windows-1250 byte is typed as.
-int code_point(int byte) {
-    if (byte < 0x80) return byte;
-    const int u = cp1250_high[byte - 0x80];
-    return u ? u : byte;
-}
+// The Unicode code point a Windows-1250 byte is typed as, 0 for none.
+int code_point(int byte) { return byte < 0x80 ? byte : cp1250_high[byte - 0x80]; }
 
 // Whether a code point above 0xFF is one that Windows-1250 holds: typing it
 // gives that byte, so it is not a code an event can carry.
@@ -88,9 +84,10 @@ bool key_record(int code, bool down, SDL_keysym& k) {
         if (down) k.unicode = static_cast<Uint16>(code);
         return true;
     }
-    if (code > 0xFF && in_code_page(code)) return false;
+    const int u = code <= 0xFF ? code_point(code) : in_code_page(code) ? 0 : code;
+    if (u == 0) return false;
     k.sym = SDLK_UNKNOWN;
-    k.unicode = static_cast<Uint16>(code <= 0xFF ? code_point(code) : code);
+    k.unicode = static_cast<Uint16>(u);
     return true;
 }
 
@@ -186,6 +183,12 @@ void timer_tick(int time) {
     e.user.code = time;
     e.user.data1 = nullptr;
     e.user.data2 = nullptr;
+    push(e);
+}
+
+void close_window() {
+    SDL_Event e{};
+    e.quit.type = SDL_QUIT;
     push(e);
 }
 

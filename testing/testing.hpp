@@ -34,7 +34,8 @@ namespace genv::testing {
 // the kit and follow in order.
 
 // A press and its release of one key, given by the code the event carries:
-// a character in Windows-1250 (1..255), another Unicode character
+// a character in Windows-1250 (1..255 but the five bytes the code page
+// leaves unassigned, 0x81 0x83 0x88 0x90 0x98), another Unicode character
 // (256..65535, those Windows-1250 has excepted), or a key_ code that a key
 // produces (key_up .. key_scrl, key_f1 .. key_f15; key_f0 comes from no key).
 // ASCII keys carry their SDL key value, other characters their Unicode code
@@ -42,7 +43,8 @@ namespace genv::testing {
 bool key(int code);
 bool key_press(int code);
 bool key_release(int code);
-// key() for each byte of text, taken as Windows-1250.
+// key() for each byte of text, taken as Windows-1250; false when a byte
+// that no key types (0 and the five unassigned ones) was left out.
 bool type(const std::string& text);
 
 // Mouse input at window coordinates 0..65535.
@@ -58,6 +60,12 @@ bool wheel(int x, int y, int button);
 // when not given.
 void timer_tick();
 void timer_tick(int time);
+
+// The window's close, behind everything queued so far: a program's own loop
+// (Form::run, while (gin >> ev)) ends when it arrives. Input stays ended for
+// the rest of the process. Such a loop blocks once SDL's queue is empty, so
+// everything it is to read must fit that queue: backlog() is 0.
+void close_window();
 
 // ---- Running -------------------------------------------------------------
 
@@ -88,7 +96,9 @@ constexpr std::uint32_t pressed_red = 0xFF0000;   // a pressed button's face
 constexpr std::uint32_t selected_red = 0xFA0000;  // the selected list row's face
 constexpr std::uint32_t chevron = 0xFAFAFA;       // the numeric up-down's arrows
 
-// Opens the window at w x h unless it is open at that size already.
+// Opens the window at w x h unless it is open at that size already, and
+// hides the mouse cursor, which SDL would otherwise paint into the frame
+// under the dummy driver.
 bool open_window(unsigned w = 600, unsigned h = 600);
 // Paints the whole canvas in one colour.
 void fill(canvas& c, std::uint32_t colour);

@@ -5,7 +5,8 @@
 #  - the build tree under test, as it is (static or shared);
 #  - a second build of the other kind, configured as a user would on a
 #    machine without GoogleTest, which also shows that installing needs no
-#    test dependency.
+#    test dependency (the test kit included).
+# Beside that program, kit/ tests a form of its own with the test kit.
 #   run.sh <build dir> <source dir of the outside program>
 set -eu
 build=$1
@@ -37,6 +38,17 @@ consume() {  # <prefix> <kind>
     flags=$(PKG_CONFIG_PATH="$libdir/pkgconfig" pkg-config --cflags --libs velorinth)
     c++ -std=c++17 "$src/main.cpp" $flags -o "$tmp/$2-pc-consumer"
     SDL_VIDEODRIVER=dummy "$tmp/$2-pc-consumer"
+
+    # an outside program that tests its own form with the test kit
+    test -f "$prefix/include/velorinth/testing.hpp"
+    echo "== $2, the test kit, find_package"
+    cmake -S "$src/kit" -B "$tmp/$2-kit" -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
+    cmake --build "$tmp/$2-kit" >/dev/null
+    SDL_VIDEODRIVER=dummy "$tmp/$2-kit/consumer"
+    echo "== $2, the test kit, pkg-config velorinth-testing"
+    flags=$(PKG_CONFIG_PATH="$libdir/pkgconfig" pkg-config --cflags --libs velorinth-testing)
+    c++ -std=c++17 "$src/kit/main.cpp" $flags -o "$tmp/$2-kit-pc"
+    SDL_VIDEODRIVER=dummy "$tmp/$2-kit-pc"
 }
 
 cmake --install "$build" --prefix "$tmp/first" >/dev/null

@@ -115,10 +115,16 @@ TEST_F(Input, EachHelperRoundTripsThroughTheTranslation) {
     }
 }
 
-// The kit's own code page against the translation's: each byte typed comes back as itself.
+// The kit's own code page against the translation's: each byte typed comes
+// back as itself; the five the code page leaves unassigned no key types.
 TEST_F(Input, EveryWindows1250ByteComesBackAsItself) {
     for (int b = 1; b <= 255; ++b) {
         SCOPED_TRACE("byte " + std::to_string(b));
+        if (b == 0x81 || b == 0x83 || b == 0x88 || b == 0x90 || b == 0x98) {
+            EXPECT_FALSE(kit::key(b));
+            EXPECT_EQ(in_sdl_queue(), 0);
+            continue;
+        }
         ASSERT_TRUE(kit::key(b));
         ASSERT_TRUE(same_events(drain(), {key_event(b), key_event(-b)}));
     }
@@ -161,6 +167,7 @@ TEST_F(Input, WhatNoKeyboardOrMouseSendsIsRefusedAndNothingQueued) {
         {"code 0", [] { return kit::key(0); }},
         {"a negative code", [] { return kit::key(-97); }},
         {"F0, which no key gives", [] { return kit::key(key_f0); }},
+        {"a byte the code page leaves unassigned", [] { return kit::key(0x98); }},
         {"past the last special key", [] { return kit::key(key_scrl + 1); }},
         {"past F15", [] { return kit::key(key_f15 + 1); }},
         {"the code point of o double acute, typed as 245", [] { return kit::key(0x151); }},

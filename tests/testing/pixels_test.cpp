@@ -74,10 +74,13 @@ TEST(Window, OpensHeadlessAtTheSizeAsked) {
     ASSERT_TRUE(kit::open_window(320, 200));
     EXPECT_EQ(genv::gout.width(), 320);
     EXPECT_EQ(genv::gout.height(), 200);
+    // SDL paints its cursor into a new frame when no window system shows one
+    EXPECT_EQ(kit::area_mismatch(genv::gout, 0, 0, 31, 31, kit::black), "") << "a new window is black, no cursor";
     ASSERT_TRUE(kit::open_window());
     EXPECT_EQ(genv::gout.width(), 600);
     EXPECT_EQ(genv::gout.height(), 600);
     kit::fill(genv::gout, kit::selected_red);
+    genv::gout << genv::refresh;
     EXPECT_EQ(kit::area_mismatch(genv::gout, 0, 0, 599, 599, kit::selected_red), "");
 }
 
