@@ -211,9 +211,14 @@ std::size_t backlog() { return waiting().size(); }
 
 void clear_events() {
     waiting().clear();
+    // SDL's queue first, so that a close still in it does not end input;
+    // then what the input side took from SDL already.
     SDL_PumpEvents();
     SDL_Event e;
     while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_ALLEVENTS) > 0) {
+    }
+    event ev;
+    while (gin.poll_event(ev)) {
     }
 }
 

@@ -31,7 +31,8 @@ namespace genv::testing {
 // Each call queues SDL events and returns whether it did; false means the
 // input cannot come from SDL (nothing is queued then). Events stay queued
 // until run or next_event reads them; more than SDL's queue holds wait in
-// the kit and follow in order.
+// the kit and follow in order. The kit is called from the thread that runs
+// the form.
 
 // A press and its release of one key, given by the code the event carries:
 // a character in Windows-1250 (1..255 but the five bytes the code page
@@ -76,7 +77,8 @@ std::size_t run(Form& form);
 bool next_event(event& ev);
 // Events queued by the kit that SDL's queue has not taken yet.
 std::size_t backlog();
-// Drops every queued event: the kit's and whatever SDL holds.
+// Drops every queued event: the kit's, SDL's and those the input side
+// has taken from SDL.
 void clear_events();
 
 // Events as the input side delivers them, for handing to a widget directly.

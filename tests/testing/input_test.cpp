@@ -224,6 +224,16 @@ TEST_F(Input, ClearingDropsTheBacklogAndSDLsQueue) {
     EXPECT_FALSE(kit::next_event(ev));
 }
 
+// Once reading has begun, the input side may hold events SDL handed over.
+TEST_F(Input, ClearingAfterAReadDropsWhatTheInputSideHolds) {
+    ASSERT_TRUE(kit::type("abc"));
+    event ev;
+    ASSERT_TRUE(kit::next_event(ev));
+    kit::clear_events();
+    EXPECT_FALSE(kit::next_event(ev)) << "left: " << kit::describe(ev);
+    EXPECT_TRUE(genv::gin) << "input goes on";
+}
+
 // A widget that keeps every event it is handed; one key makes it queue more.
 class Recorder : public Widget {
 public:
