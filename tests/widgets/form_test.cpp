@@ -2,6 +2,7 @@
 // widget alone handling the event, every widget drawn, the frame shown),
 // ownership, and each option: Tab focus, a background, mouse capture and
 // timer events to every widget.
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -11,6 +12,7 @@
 #include "form.hpp"
 #include "label.hpp"
 #include "screen.hpp"
+#include "sdl_events.hpp"
 
 using namespace wt;
 using namespace genv;
@@ -246,6 +248,29 @@ TEST_F(FormTest, TimerEventsCanGoToEveryWidget) {
     EXPECT_EQ(pass(key('k')), lines{"B key 107"}) << "other events still go to the focused widget";
     form.setTimerToAll(false);
     EXPECT_EQ(pass(timer_tick()), lines{"B timer"});
+}
+
+// Last in this file: once the window is closed, input stays ended.
+TEST_F(FormTest, RunPassesEveryEventUntilTheWindowCloses) {
+    SDL_Event in[] = {sdlev::motion(110, 110, 0), sdlev::key(SDL_KEYDOWN, SDLK_x, 'x'),
+                      sdlev::key(SDL_KEYUP, SDLK_x, 0), sdlev::motion(210, 110, 0)};
+    for (SDL_Event& e : in) ASSERT_EQ(SDL_PushEvent(&e), 0);
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    ASSERT_EQ(SDL_PushEvent(&quit), 0);
+    log.clear();
+    form.run();
+    lines handled;
+    int draws = 0;
+    for (const std::string& s : log) {
+        if (s.compare(0, 5, "draw ") == 0)
+            ++draws;
+        else
+            handled.push_back(s);
+    }
+    EXPECT_EQ(handled, (lines{"A mouse 0", "A key 120", "A key -120", "B mouse 0"}));
+    EXPECT_EQ(draws, 4 * 3) << "one pass, each drawing all three, per event";
+    EXPECT_EQ(focus_name(), "B");
 }
 
 }  // namespace
