@@ -18,9 +18,10 @@
 // the four widgets whose data F1 saves.
 void buildForm(std::vector<Widget*>& w, NumericUpDown*& num1, NumericUpDown*& num2, ListBox*& list1, ListBox*& list2);
 
-// One pass of the loop for the event ev: a mouse event gives the focus to
-// the last widget under it (a miss keeps the old focus, -1 for none), the
-// focused widget handles the event, every widget is drawn in list order,
-// the frame is shown, and the press of F1 saves the data file.
+// One pass of the loop for the event ev, Form's pass with every option off:
+// a mouse event gives the focus to the last widget under it (a miss keeps
+// the old focus, -1 for none), the focused widget handles the event, every
+// widget is drawn in list order, the frame is shown; then the press of F1
+// saves the data file.
 void loopPass(const genv::event& ev, const std::vector<Widget*>& w, int& focus, NumericUpDown* num1,
               NumericUpDown* num2, ListBox* list1, ListBox* list2);
