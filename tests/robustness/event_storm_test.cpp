@@ -187,7 +187,10 @@ class ListSubject : public Alone {
 public:
     // The thumb of a view at the end may reach one row below the widget.
     ListSubject(Rect r, std::vector<std::string> items, unsigned rows)
-        : Alone({r.x, r.y, r.w, r.h + 1}), model(r, items, rows), list(r.x, r.y, r.w, r.h, items, rows) {
+        : ListSubject(r, std::move(items), rows, {r.x, r.y, r.w, r.h + 1}) {}
+    // `area` is where it may paint: texts of several lines go on below the row.
+    ListSubject(Rect r, std::vector<std::string> items, unsigned rows, Rect area)
+        : Alone(area), model(r, items, rows), list(r.x, r.y, r.w, r.h, items, rows) {
         built = out.take();
     }
     std::string step(const Step& s) override {
@@ -452,7 +455,7 @@ protected:
 };
 
 const Rect textRect{50, 50, 300, 30}, narrowRect{400, 300, 40, 30}, numRect{100, 100, 160, 60};
-const Rect listRect{40, 20, 200, 300}, oneRowRect{300, 20, 150, 300};
+const Rect listRect{40, 20, 200, 300}, oneRowRect{300, 20, 150, 300}, shortRect{300, 400, 150, 31};
 
 std::vector<Rect> numZones(Rect r) {
     return {r, {r.x + r.w - r.h / 2, r.y, r.h / 2, r.h / 2}, {r.x + r.w - r.h / 2, r.y + r.h / 2, r.h / 2, r.h / 2}};
@@ -517,6 +520,20 @@ TEST_F(EventStorm, OneRowListBox) {
     runStorm({"OneRowListBox", rowZones(oneRowRect, 2), 80000, 5,
               [] { return std::make_unique<ListSubject>(oneRowRect, lettered(5), 1); }, true},
              9);
+}
+
+// A box 31 pixels tall whose list wanders between about 20 and 40 items:
+// the thumb keeps its pixels while a line is a pixel of track or more, and
+// moves with the view and stays visible where it is less. Items of several
+// lines draw their text on below the box, down to the window's bottom.
+TEST_F(EventStorm, ListLongerThanItsBox) {
+    runStorm({"ListLongerThanItsBox", rowZones(shortRect, 2), 60000, 36,
+              [] {
+                  const Rect below{shortRect.x, shortRect.y, shortRect.w, 599 - shortRect.y};
+                  return std::make_unique<ListSubject>(shortRect, lettered(36), 1, below);
+              },
+              true},
+             11);
 }
 
 TEST_F(EventStorm, Form) {

@@ -278,6 +278,8 @@ std::vector<Case> cases() {
         list("list box far below", {300, 100000, 200, 210}, items(19), 7, false, true),
         check("check box a million pixels down and right", {1000000, 1000000, 40, 40}, true),
         numeric("numeric up-down below and right of the window", {700, 700, 60, 30}, 5, 100, true),
+        // more items than the box is tall: less than a pixel of track per line
+        list("list longer than the box is tall", {40, 40, 200, 24}, items(40), 1, true),
     };
 }
 

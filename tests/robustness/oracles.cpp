@@ -32,7 +32,7 @@ bool cellOnFace(const Rect& r, long long x0, long long baseline, long long k, lo
            baseline - 13 >= static_cast<long long>(r.y) + 1 && baseline + 3 <= static_cast<long long>(r.y) + r.h - 2;
 }
 
-std::string quoted(const std::string& s) {
+std::string literal(const std::string& s) {
     std::ostringstream os;
     os << '"';
     for (unsigned char c : s) {
@@ -49,19 +49,25 @@ std::string quoted(const std::string& s) {
 }  // namespace
 
 void TextModel::handle(const event& ev) {
-    if (ev.type == ev_mouse && ev.button == btn_left) active = strictlyInside(r, ev.pos_x, ev.pos_y);
+    if (ev.type == ev_mouse) {
+        if (ev.button == btn_left) active = strictlyInside(r, ev.pos_x, ev.pos_y);
+        return;
+    }
     if (ev.type != ev_key || !active) return;
     if (ev.keycode == key_backspace) {
         if (!typed.empty()) typed.pop_back();
-    } else if (32 <= ev.keycode && ev.keycode <= 255 && builtinWidth(typed + "|") + 5 < r.w) {
+    } else if (32 <= ev.keycode && ev.keycode <= 255 && roomForOneMore()) {
         typed.push_back(static_cast<char>(ev.keycode));
     }
 }
 
+// The text as drawn while active ends in the marker, and the marker counts.
+bool TextModel::roomForOneMore() const { return builtinWidth(typed + "|") + 5 < r.w; }
+
 std::string checkTextBox(TextBox& box, const TextModel& m, bool pixels) {
     const std::string got = box.getIncludedText();
     if (got != m.typed)
-        return "getIncludedText gave " + quoted(got) + ", expected " + quoted(m.typed) +
+        return "getIncludedText gave " + literal(got) + ", expected " + literal(m.typed) +
                (m.active ? " (active)" : " (inactive)");
     // The marker rule, as drawn: the cell right after the text holds "|"
     // exactly while the box is active, and nothing follows the marker.
@@ -76,27 +82,36 @@ std::string checkTextBox(TextBox& box, const TextModel& m, bool pixels) {
     if (bad.empty() && m.active) bad = cell(k + 1, ' ');
     if (bad.empty() && k > 0) bad = cell(k - 1, static_cast<unsigned char>(m.typed.back()));
     if (!bad.empty())
-        return std::string(m.active ? "active" : "inactive") + " box, text " + quoted(m.typed) + ": " + bad;
+        return std::string(m.active ? "active" : "inactive") + " box, text " + literal(m.typed) + ": " + bad;
     return {};
 }
 
+int askedStep(const Rect& r, const event& ev) {
+    if (ev.type == ev_key) {
+        if (ev.keycode == key_up) return 1;
+        if (ev.keycode == key_down) return -1;
+        if (ev.keycode == key_pgup) return 10;
+        if (ev.keycode == key_pgdn) return -10;
+        return 0;
+    }
+    if (ev.type != ev_mouse || ev.button != btn_left) return 0;
+    // The buttons are squares of half the height (of the signed height,
+    // rounded toward zero) at the right end, up above down. A press counts
+    // strictly inside one: the column where they start, the row between them
+    // and the outer edges belong to neither.
+    const long long half = r.h / 2, right = static_cast<long long>(r.x) + r.w, top = r.y;
+    if (!(right - half < ev.pos_x && ev.pos_x < right)) return 0;
+    if (top < ev.pos_y && ev.pos_y < top + half) return 1;
+    if (top + half < ev.pos_y && ev.pos_y < top + r.h) return -1;
+    return 0;
+}
+
 void NumModel::handle(const event& ev) {
-    const long long right = static_cast<long long>(r.x) + r.w, half = r.h / 2;
-    const bool onButtons = right - half < ev.pos_x && ev.pos_x < right;
-    const bool onUp = onButtons && r.y < ev.pos_y && ev.pos_y < static_cast<long long>(r.y) + half;
-    const bool onDown = onButtons && r.y + half < ev.pos_y && ev.pos_y < static_cast<long long>(r.y) + r.h;
-    if (ev.type == ev_mouse && onUp && ev.button == btn_left && value < hi)
-        ++value;
-    else if (ev.type == ev_mouse && onDown && ev.button == btn_left && lo < value)
-        --value;
-    if (ev.type == ev_key && ev.keycode == key_up && value < hi)
-        ++value;
-    else if (ev.type == ev_key && ev.keycode == key_down && lo < value)
-        --value;
-    if (ev.type == ev_key && ev.keycode == key_pgup && static_cast<long long>(value) + 10 < hi)
-        value += 10;
-    else if (ev.type == ev_key && ev.keycode == key_pgdn && lo < static_cast<long long>(value) - 10)
-        value -= 10;
+    const int step = askedStep(r, ev);
+    if (step == 0) return;
+    const long long result = static_cast<long long>(value) + step;
+    const bool single = step == 1 || step == -1;
+    if (single ? lo <= result && result <= hi : lo < result && result < hi) value = static_cast<int>(result);
 }
 
 std::string checkNumeric(NumericUpDown& num, const NumModel& m, bool pixels) {
@@ -124,39 +139,37 @@ std::string checkNumeric(NumericUpDown& num, const NumModel& m, bool pixels) {
     return {};
 }
 
-void ListModel::scrollUp() {
-    if (top != 0) --top;
-}
-
-void ListModel::scrollDown() {
-    if (top + rows < items.size()) ++top;
+void ListModel::scrollOneLine(bool down) {
+    if (down && top < lastTop())
+        ++top;
+    else if (!down && top > 0)
+        --top;
 }
 
 void ListModel::handle(const event& ev) {
     const std::uint64_t n = items.size();
-    if (ev.type == ev_key && ev.keycode == key_pgup)
-        scrollUp();
-    else if (ev.type == ev_key && ev.keycode == key_pgdn)
-        scrollDown();
-    if (ev.type == ev_mouse && ev.button == btn_wheeldown)
-        scrollDown();
-    else if (ev.type == ev_mouse && ev.button == btn_wheelup)
-        scrollUp();
-    if (ev.type == ev_key && ev.keycode == key_up && sel != 0) {
+    const bool key = ev.type == ev_key, mouse = ev.type == ev_mouse;
+    if ((key && ev.keycode == key_pgup) || (mouse && ev.button == btn_wheelup)) {
+        scrollOneLine(false);
+    } else if ((key && ev.keycode == key_pgdn) || (mouse && ev.button == btn_wheeldown)) {
+        scrollOneLine(true);
+    } else if (key && ev.keycode == key_up) {
+        if (sel == 0) return;
         --sel;
-        if (sel < top) scrollUp();
-    } else if (ev.type == ev_key && ev.keycode == key_down && sel + 1 < n) {
+        if (sel < top) scrollOneLine(false);
+    } else if (key && ev.keycode == key_down) {
+        if (sel + 1 >= n) return;
         ++sel;
-        if (sel >= top + rows) scrollDown();
-    }
-    // Row slot i takes the rows strictly between Y + 30i and Y + 30(i + 1).
-    if (ev.type == ev_mouse && ev.button == btn_left && r.x < ev.pos_x &&
-        ev.pos_x < static_cast<long long>(r.x) + r.w) {
+        if (sel >= top + rows) scrollOneLine(true);
+    } else if (mouse && ev.button == btn_left) {
+        // Row slot i lies strictly between the pixel rows Y + 30i and
+        // Y + 30(i + 1) and strictly between the left and right edges; the
+        // slots go on below the widget's height if it is short of them.
+        if (!(r.x < ev.pos_x && ev.pos_x < static_cast<long long>(r.x) + r.w)) return;
         const long long dy = static_cast<long long>(ev.pos_y) - r.y;
-        if (dy > 0 && dy % 30 != 0) {
-            const std::uint64_t slot = static_cast<std::uint64_t>(dy / 30);
-            if (slot < rows && top + slot < n) sel = top + slot;
-        }
+        if (dy <= 0 || dy % 30 == 0) return;
+        const std::uint64_t slot = static_cast<std::uint64_t>(dy / 30);
+        if (slot < rows && top + slot < n) sel = top + slot;
     }
 }
 
@@ -166,14 +179,16 @@ std::string ListModel::remove() {
     if (items.empty()) return {};
     items.erase(items.begin() + static_cast<std::ptrdiff_t>(sel));
     const std::uint64_t n = items.size();
-    if (sel + 1 > n && n > 0) --sel;
-    if (n >= rows && sel > n - rows) scrollUp();
-    if (sel >= top + rows) scrollDown();
-    while (top != 0 && (n <= rows || top + rows > n)) scrollUp();
+    sel = n == 0 ? 0 : std::min(sel, n - 1);
+    if (n >= rows && sel + rows > n) scrollOneLine(false);  // among the last rows - 1 items
+    if (sel >= top + rows) scrollOneLine(true);             // below the view
+    // A view that showed the end of the list while the selection lay above
+    // it is still one line past the end; it comes back to the last full view.
+    top = std::min(top, lastTop());
     return std::to_string(sel) + "\n";
 }
 
-std::string checkList(ListBox& list, const ListModel& m, bool pixels, bool everyItem) {
+std::string checkList(ListBox& list, ListModel& m, bool pixels, bool everyItem) {
     const std::uint64_t n = m.items.size();
     std::ostringstream os;
     if (list.getContainerSize() != n) {
@@ -183,8 +198,8 @@ std::string checkList(ListBox& list, const ListModel& m, bool pixels, bool every
     if (everyItem) {
         for (unsigned i = 0; i < n; ++i)
             if (list.getContainerElement(i) != m.items[i])
-                return "item " + std::to_string(i) + " is " + quoted(list.getContainerElement(i)) + ", expected " +
-                       quoted(m.items[i]);
+                return "item " + std::to_string(i) + " is " + literal(list.getContainerElement(i)) + ", expected " +
+                       literal(m.items[i]);
         try {
             list.getContainerElement(static_cast<unsigned>(n));
             return "getContainerElement past the end returned an item";
@@ -219,24 +234,71 @@ std::string checkList(ListBox& list, const ListModel& m, bool pixels, bool every
         return os.str();
     }
     if (n > m.rows) {
-        const std::uint64_t height = static_cast<unsigned>(H), step = height / n, length = height * m.rows / n;
-        const long long top = Y + static_cast<long long>(m.top * step) + 1;
-        const long long bottom = top + static_cast<long long>(length == 0 ? 1 : length) - 1;
-        long long firstBlack = -1;
-        for (int y = Y + 1; y <= Y + H - 1 && y < 600; ++y) {
-            const std::uint32_t got = at(X + W - 5, y);
-            if (got == black && firstBlack < 0) firstBlack = y;
-            const std::uint32_t want = top <= y && y <= bottom ? black : white;
-            if (got != want) {
-                os << "the thumb at (" << X + W - 5 << ", " << y << ") expected " << hex(want) << ", got " << hex(got);
+        const std::uint64_t height = static_cast<unsigned>(H), step = height / n;
+        if (step > 0) {
+            // A pixel or more per line: the thumb moves H / n per line and is
+            // H * rows / n high (a box of no height fills one pixel row).
+            const std::uint64_t length = height * m.rows / n;
+            const long long top = Y + static_cast<long long>(m.top * step) + 1;
+            const long long bottom = top + static_cast<long long>(length == 0 ? 1 : length) - 1;
+            long long firstBlack = -1;
+            for (int y = Y + 1; y <= Y + H - 1 && y < 600; ++y) {
+                const std::uint32_t got = at(X + W - 5, y);
+                if (got == black && firstBlack < 0) firstBlack = y;
+                const std::uint32_t want = top <= y && y <= bottom ? black : white;
+                if (got != want) {
+                    os << "the thumb at (" << X + W - 5 << ", " << y << ") expected " << hex(want) << ", got "
+                       << hex(got);
+                    return os.str();
+                }
+            }
+            if (firstBlack >= 0) {
+                const std::uint64_t line = static_cast<std::uint64_t>(firstBlack - Y - 1) / step;
+                if (line + m.rows > n) {
+                    os << "the thumb shows the view at line " << line << ", past the last full view";
+                    return os.str();
+                }
+            }
+        } else {
+            // More items than the box is tall: the thumb still moves with the
+            // view and stays visible, one black run on the white track.
+            long long first = -1, last = -1;
+            for (int y = Y + 1; y <= Y + H - 1 && y < 600; ++y) {
+                const std::uint32_t got = at(X + W - 5, y);
+                if (got == black && first >= 0 && last != y - 1) {
+                    os << "the thumb is broken: black again at (" << X + W - 5 << ", " << y << ")";
+                    return os.str();
+                }
+                if (got == black) {
+                    if (first < 0) first = y;
+                    last = y;
+                } else if (got != white) {
+                    os << "the track at (" << X + W - 5 << ", " << y << ") is " << hex(got);
+                    return os.str();
+                }
+            }
+            if (Y + 1 <= Y + H - 1 && first < 0) {
+                os << "no thumb on the track";
                 return os.str();
             }
-        }
-        if (step > 0 && firstBlack >= 0) {
-            const std::uint64_t line = static_cast<std::uint64_t>(firstBlack - Y - 1) / step;
-            if (line + m.rows > n) {
-                os << "the thumb shows the view at line " << line << ", past the last full view";
-                return os.str();
+            if (first >= 0) {
+                if (m.top == 0 && first != Y + 1) {
+                    os << "the first view puts the thumb at row " << first << ", not at the top " << Y + 1;
+                    return os.str();
+                }
+                if (m.top == m.lastTop() && first == Y + 1 && last - first + 1 < H - 1) {
+                    os << "the last full view leaves the thumb at the top";
+                    return os.str();
+                }
+                if (m.seen.n == n && m.seen.y >= 0 &&
+                    (m.top > m.seen.top   ? first < m.seen.y
+                     : m.top < m.seen.top ? first > m.seen.y
+                                          : first != m.seen.y)) {
+                    os << "the thumb went from row " << m.seen.y << " at line " << m.seen.top << " to row " << first
+                       << " at line " << m.top;
+                    return os.str();
+                }
+                m.seen = {n, m.top, first};
             }
         }
     }
@@ -270,7 +332,7 @@ std::string checkList(ListBox& list, const ListModel& m, bool pixels, bool every
         const std::string bad = cellMismatch(gout, X + 2, static_cast<int>(Y + 30 * i + 20), first,
                                              static_cast<long long>(i) == red ? selected_red : black);
         if (!bad.empty()) {
-            os << "row " << i << " does not show item " << m.top + i << " " << quoted(item) << ": " << bad;
+            os << "row " << i << " does not show item " << m.top + i << " " << literal(item) << ": " << bad;
             return os.str();
         }
     }
