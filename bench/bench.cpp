@@ -1,12 +1,13 @@
 // Benchmarks of the toolkit, each reported as a ratio against a baseline
 // measured in the same run: a demo frame against the fills and stores it
-// cannot avoid, the built-in font against SDL_ttf, list boxes of 10^2 and
-// 10^6 items, frames of growing forms, and the event source against bare SDL.
+// cannot avoid, an unchanged frame and a frame where one widget changed,
+// the built-in font against SDL_ttf, list boxes of 10^2 and 10^6 items,
+// frames of growing forms, and the event source against bare SDL.
 //
 //   SDL_VIDEODRIVER=dummy build/bench/velorinth_bench
 //
-// The link wraps SDL_FillRect and canvas::draw_text, so that one recorded
-// frame tells exactly which boxes the frame fills and which texts it draws.
+// The window's record of the last frame tells exactly which boxes a frame
+// fills and which texts it draws.
 #include <SDL.h>
 #include <SDL_ttf.h>
 #include <benchmark/benchmark.h>
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "demo_form.hpp"
+#include "frame.hpp"
 #include "graphics.hpp"
 #include "listbox.hpp"
 
@@ -27,7 +29,6 @@ using namespace genv;
 
 // What one recorded frame does.
 namespace rec {
-bool on = false;
 struct fill {
     SDL_Rect r;
     Uint32 colour;
@@ -39,21 +40,6 @@ struct text_at {
 std::vector<fill> fills;
 std::vector<text_at> texts;
 }  // namespace rec
-
-extern "C" int __real_SDL_FillRect(SDL_Surface* dst, SDL_Rect* r, Uint32 colour);
-extern "C" int __wrap_SDL_FillRect(SDL_Surface* dst, SDL_Rect* r, Uint32 colour) {
-    if (rec::on && dst == SDL_GetVideoSurface()) rec::fills.push_back({*r, colour});
-    return __real_SDL_FillRect(dst, r, colour);
-}
-
-#define DRAW_TEXT _ZN4genv6canvas9draw_textERKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEE
-#define WRAP2(a, b) a##b
-#define WRAP(a, b) WRAP2(a, b)
-extern "C" void WRAP(__real_, DRAW_TEXT)(canvas* self, const std::string& s);
-extern "C" void WRAP(__wrap_, DRAW_TEXT)(canvas* self, const std::string& s) {
-    if (rec::on && self == &gout) rec::texts.push_back({s, self->x(), self->y()});
-    WRAP(__real_, DRAW_TEXT)(self, s);
-}
 
 namespace {
 
@@ -96,22 +82,61 @@ std::size_t words_written() {
 void record_frame() {
     rec::fills.clear();
     rec::texts.clear();
-    rec::on = true;
     draw_all(demo());
-    rec::on = false;
+    gout << refresh;
+    for (const groutput::drawn& d : gout.last_frame()) {
+        if (d.kind == groutput::drawn::box)
+            rec::fills.push_back({{static_cast<Sint16>(d.x), static_cast<Sint16>(d.y), static_cast<Uint16>(d.w),
+                                   static_cast<Uint16>(d.h)},
+                                  d.colour});
+        else if (d.kind == groutput::drawn::text)
+            rec::texts.push_back({d.str, d.x, d.y});
+    }
 }
 
 // frame ---------------------------------------------------------------------
 
+// A frame that changed everywhere: with no frame before it to compare with,
+// it is drawn and uploaded whole.
+void draw_whole(const form& f) {
+    draw_all(f);
+    detail::forget_last_frame();
+    gout << refresh;
+}
+
 void BM_Frame(benchmark::State& st) {
-    for (auto _ : st) draw_all(demo());
+    for (auto _ : st) draw_whole(demo());
+}
+
+// The same frame again: compared, and neither drawn nor uploaded.
+void BM_FrameUnchanged(benchmark::State& st) {
+    draw_whole(demo());
+    for (auto _ : st) {
+        draw_all(demo());
+        gout << refresh;
+    }
+}
+
+// One widget changed: the first spinner steps up and down in turn.
+void BM_FrameOneWidget(benchmark::State& st) {
+    NumericUpDown* spin = demo().num1;
+    const event up = {key_up, 0, 0, 0, 0, ev_key}, down = {key_down, 0, 0, 0, 0, ev_key};
+    spin->handle(up);
+    draw_whole(demo());
+    bool rise = false;
+    for (auto _ : st) {
+        spin->handle(rise ? up : down);
+        rise = !rise;
+        draw_all(demo());
+        gout << refresh;
+    }
 }
 
 // SDL_FillRect of exactly the frame's boxes, and 8 x 17 words stored per glyph.
 void BM_FrameFloor(benchmark::State& st) {
     SDL_Surface* s = SDL_GetVideoSurface();
     for (auto _ : st) {
-        for (auto& f : rec::fills) __real_SDL_FillRect(s, &f.r, f.colour);
+        for (auto& f : rec::fills) SDL_FillRect(s, &f.r, f.colour);
         for (const auto& t : rec::texts) {
             int x = t.x, y = t.y;
             for (const char c : t.s) {
@@ -146,9 +171,11 @@ void BM_FrameMemset(benchmark::State& st) {
 
 // text ----------------------------------------------------------------------
 
+// Both on a canvas the size of the window, drawn at once.
 void BM_TextBuiltin(benchmark::State& st) {
+    canvas c(600, 600);
     for (auto _ : st)
-        for (const auto& t : rec::texts) gout << move_to(t.x, t.y) << text(t.s);
+        for (const auto& t : rec::texts) c << move_to(t.x, t.y) << text(t.s);
 }
 
 // The texts as UTF-8, for SDL_ttf; the demo's accents (\xE1, \xE9, \xF6) sit
@@ -175,7 +202,7 @@ void BM_TextTTF(benchmark::State& st) {
     }
     std::vector<std::string> texts;
     for (const auto& t : rec::texts) texts.push_back(utf8(t.s));
-    SDL_Surface* screen = SDL_GetVideoSurface();
+    SDL_Surface* screen = SDL_CreateRGBSurface(SDL_SWSURFACE, 600, 600, 32, 0xFF0000, 0xFF00, 0xFF, 0);
     const SDL_Color white = {255, 255, 255, 0};
     for (auto _ : st)
         for (std::size_t i = 0; i < texts.size(); ++i) {
@@ -185,6 +212,7 @@ void BM_TextTTF(benchmark::State& st) {
             SDL_BlitSurface(img, nullptr, screen, &at);
             SDL_FreeSurface(img);
         }
+    SDL_FreeSurface(screen);
     TTF_CloseFont(font);
 }
 
@@ -218,6 +246,7 @@ void BM_ListEvents(benchmark::State& st) {
     for (auto _ : st) {
         for (const event& ev : script) list.handle(ev);
         list.draw();
+        gout << refresh;
     }
     st.SetItemsProcessed(static_cast<std::int64_t>(st.iterations()) * 8);
 }
@@ -238,7 +267,7 @@ void BM_ListAdd(benchmark::State& st) {
 
 void BM_FormFrame(benchmark::State& st) {
     const form f = build(static_cast<int>(st.range(0)));
-    for (auto _ : st) draw_all(f);
+    for (auto _ : st) draw_whole(f);
 }
 
 // event translation ---------------------------------------------------------
@@ -312,11 +341,16 @@ public:
 int main(int argc, char** argv) {
     if (!gout.open(600, 600, false)) return 1;
     record_frame();
+    const auto before = gout.stats().filled;
+    draw_whole(demo());
+    const unsigned long long whole_fill = gout.stats().filled - before + glyphs_drawn() * 8 * 17;
 
     const auto add = [](const char* name, void (*fn)(benchmark::State&)) {
         return benchmark::RegisterBenchmark(name, fn)->Repetitions(5);
     };
     add("frame", BM_Frame)->MinTime(0.05);
+    add("frame_unchanged", BM_FrameUnchanged)->MinTime(0.05);
+    add("frame_one_widget", BM_FrameOneWidget)->MinTime(0.05);
     add("frame_floor", BM_FrameFloor)->MinTime(0.05);
     add("frame_memset", BM_FrameMemset)->MinTime(0.05);
     add("text_builtin", BM_TextBuiltin)->MinTime(0.05);
@@ -349,9 +383,14 @@ int main(int argc, char** argv) {
     const double per10 = ratio(t("form_frame/10") / 110, t("form_frame/1") / 11);
     const double per100 = ratio(t("form_frame/100") / 1100, t("form_frame/1") / 11);
     const double events = ratio(t("gin"), t("bare_sdl"));
+    const double memset_ratio = ratio(t("frame"), t("frame_memset"));
+    const double unchanged = ratio(t("frame_unchanged"), t("gin") / batch);
+    const double one_widget = ratio(t("frame_one_widget"), t("frame"));
     const std::vector<line> lines = {
-        {"demo frame / its floor (fills + glyph stores)", frame_floor, "<= 1.2", frame_floor <= 1.2},
-        {"demo frame / memset of its words", ratio(t("frame"), t("frame_memset")), "(record)", true},
+        {"demo frame drawn whole / its floor", frame_floor, "<= 1.2", frame_floor <= 1.2},
+        {"demo frame drawn whole / memset of its words", memset_ratio, "<= 2", memset_ratio <= 2},
+        {"unchanged frame / one event's gin >> ev", unchanged, "(record)", true},
+        {"one widget changed / demo frame", one_widget, "(record)", true},
         {"SDL_ttf text / built-in text", ttf, ">= 10", ttf >= 10},
         {"list event+draw, 10^6 / 10^2 items", scale, "<= 1.1", scale <= 1.1},
         {"addElement per item, 10^6 / 10^3 items", add_scale, "O(1): <= 2", add_scale <= 2},
@@ -359,8 +398,9 @@ int main(int argc, char** argv) {
         {"frame per widget, 1100 / 11 widgets", per100, "linear: ~1", per100 <= 1.3},
         {"gin >> ev / SDL_PushEvent + SDL_WaitEvent", events, "<= 1.2", events <= 1.2},
     };
-    std::printf("\n%zu boxes and %zu glyphs in a demo frame, %zu words written\n\n", rec::fills.size(), glyphs_drawn(),
-                words_written());
+    std::printf(
+        "\n%zu boxes and %zu glyphs in a demo frame, %zu words written; the frame drawn whole fills %llu of them\n\n",
+        rec::fills.size(), glyphs_drawn(), words_written(), whole_fill);
     std::printf("| %-46s | %7s | %-10s | %-4s |\n", "ratio", "value", "goal", "met");
     std::printf("|%s|%s|%s|%s|\n", std::string(48, '-').c_str(), std::string(9, '-').c_str(),
                 std::string(12, '-').c_str(), std::string(6, '-').c_str());

@@ -72,8 +72,8 @@ struct frame {
 // it back without refreshing) is drawn and dropped once it is this big.
 constexpr std::size_t max_commands = 1 << 16;
 constexpr std::size_t max_text = 1 << 22;
-// How far ahead a box looks for later boxes that cover it.
-constexpr std::size_t cover_reach = 64;
+// How many later boxes a box looks at for those that cover it.
+constexpr std::size_t cover_reach = 32;
 // More damage rectangles than this are uploaded as their bounding rectangle.
 constexpr std::size_t max_rects = 32;
 
@@ -93,6 +93,7 @@ struct recorder {
     std::vector<char> old_match, new_match;
     std::vector<rect> damage, written, pieces, scratch;
     std::vector<int> piece_first, piece_count;
+    std::vector<std::uint32_t> boxes;  // the boxes of the commands being drawn, in order
     std::vector<std::uint16_t> lcs;
     std::vector<SDL_Rect> sdl_rects;
 
@@ -113,6 +114,7 @@ struct recorder {
         }
         for (std::vector<rect>* v : {&damage, &written, &pieces, &scratch}) v->reserve(4096);
         for (std::vector<int>* v : {&piece_first, &piece_count}) v->reserve(4096);
+        boxes.reserve(4096);
         old_match.reserve(4096);
         new_match.reserve(4096);
         sdl_rects.reserve(max_rects + 1);
@@ -127,22 +129,27 @@ recorder& rec() {
     return *r;
 }
 
-std::uint64_t mix_hash(std::uint64_t h, std::uint64_t v) {
-    h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
-    return h;
-}
-
+// A hash of everything that tells two commands apart, the text included;
+// the steps are independent, so they cost little more than one.
 std::uint64_t hash_of(const command& c, const char* text) {
-    std::uint64_t h = static_cast<std::uint64_t>(c.kind);
-    for (const std::uint64_t v :
-         {std::uint64_t{c.colour}, static_cast<std::uint64_t>(c.x), static_cast<std::uint64_t>(c.y),
-          static_cast<std::uint64_t>(c.dx), static_cast<std::uint64_t>(c.dy), static_cast<std::uint64_t>(c.steps),
-          c.font, std::uint64_t{c.len}})
-        h = mix_hash(h, v);
-    std::uint64_t t = 1469598103934665603ull;
-    for (std::uint32_t i = 0; i < c.len; ++i) t = (t ^ static_cast<unsigned char>(text[i])) * 1099511628211ull;
-    return mix_hash(mix_hash(h, t),
-                    static_cast<std::uint64_t>(c.area.x0) << 32 ^ static_cast<std::uint32_t>(c.area.y0));
+    constexpr std::uint64_t k1 = 0x9E3779B97F4A7C15ull, k2 = 0xC2B2AE3D27D4EB4Full, k3 = 0x165667B19E3779F9ull;
+    std::uint64_t h = (static_cast<std::uint64_t>(c.kind) << 32 | c.colour) * k1;
+    h ^= (static_cast<std::uint64_t>(static_cast<std::uint32_t>(c.x)) << 32 | static_cast<std::uint32_t>(c.y)) * k2;
+    h ^= (static_cast<std::uint64_t>(c.dx) * k3) ^ (static_cast<std::uint64_t>(c.dy) * k1) ^
+         (static_cast<std::uint64_t>(c.steps) * k2) ^ (c.font * k3);
+    h ^= (static_cast<std::uint64_t>(static_cast<std::uint32_t>(c.area.x0)) << 32 |
+          static_cast<std::uint32_t>(c.area.y0)) *
+         k3;
+    std::uint64_t t = c.len;
+    std::uint32_t i = 0;
+    for (; i + 8 <= c.len; i += 8) {
+        std::uint64_t v;
+        std::memcpy(&v, text + i, 8);
+        t = (t ^ v) * k1;
+        t ^= t >> 29;
+    }
+    for (; i < c.len; ++i) t = (t ^ static_cast<unsigned char>(text[i])) * k2;
+    return h ^ (t * k3) ^ (t >> 31);
 }
 
 bool same_pixels(SDL_Surface* a, SDL_Surface* b) {
@@ -173,11 +180,22 @@ bool same(const frame& fa, std::size_t i, const frame& fb, std::size_t j) {
 
 void raster_range(recorder& r, std::size_t begin, std::size_t end, const rect& clip, rect* written);
 
-void add(command c, const std::string* s = nullptr) {
+// A new command at the end of the frame, all zero but its kind and colour;
+// done() makes it part of the frame.
+command& start(op kind, std::uint32_t colour) {
+    command& c = rec().cur.cmds.emplace_back();
+    c.kind = kind;
+    c.matchable = true;
+    c.colour = colour;
+    return c;
+}
+
+void done(command& c, const std::string* s = nullptr) {
     recorder& r = rec();
     c.area = meet(c.area, r.whole());
     if (c.area.empty()) {
         if (c.image) SDL_FreeSurface(c.image);
+        r.cur.cmds.pop_back();
         return;
     }
     if (s) {
@@ -186,20 +204,11 @@ void add(command c, const std::string* s = nullptr) {
         r.cur.text += *s;
     }
     c.hash = hash_of(c, r.cur.text.data() + c.at);
-    r.cur.cmds.push_back(c);
     if (r.cur.cmds.size() >= max_commands || r.cur.text.size() >= max_text) {
         // Draw it and start afresh: the next refresh shows the window whole.
         detail::flush();
         r.reset();
     }
-}
-
-command blank(op kind, std::uint32_t colour) {
-    command c{};
-    c.kind = kind;
-    c.matchable = true;
-    c.colour = colour;
-    return c;
 }
 
 // Drawing one command, cut to a rectangle ----------------------------------
@@ -251,15 +260,17 @@ void draw_one(recorder& r, const command& c, const rect& clip) {
     }
 }
 
-// The parts of box i that no later box within reach covers.
-void visible_pieces(recorder& r, std::size_t i, std::size_t end) {
+// The parts of box i, the b-th box drawn, that no later box within reach covers.
+void visible_pieces(recorder& r, std::size_t i, std::size_t b) {
     const frame& f = r.cur;
-    r.piece_first[i] = static_cast<int>(r.pieces.size());
+    const std::size_t first = r.pieces.size();
+    r.piece_first[i] = static_cast<int>(first);
     r.pieces.push_back(f.cmds[i].area);
-    const std::size_t stop = std::min(end, i + 1 + cover_reach);
-    for (std::size_t j = i + 1; j<stop&& static_cast<int>(r.pieces.size())> r.piece_first[i]; ++j) {
-        const command& later = f.cmds[j];
-        if (later.kind != op::box || !meets(later.area, f.cmds[i].area)) continue;
+    const std::size_t stop = std::min(r.boxes.size(), b + 1 + cover_reach);
+    for (std::size_t j = b + 1; j < stop; ++j) {
+        if (r.pieces.size() == first) break;
+        const command& later = f.cmds[r.boxes[j]];
+        if (!meets(later.area, f.cmds[i].area)) continue;
         const rect q = later.area;
         r.scratch.clear();
         for (std::size_t k = static_cast<std::size_t>(r.piece_first[i]); k < r.pieces.size(); ++k) {
@@ -280,28 +291,27 @@ void visible_pieces(recorder& r, std::size_t i, std::size_t end) {
     r.piece_count[i] = static_cast<int>(r.pieces.size()) - r.piece_first[i];
 }
 
-bool covered_later(const recorder& r, std::size_t i, std::size_t end) {
-    const rect& a = r.cur.cmds[i].area;
-    const std::size_t stop = std::min(end, i + 1 + cover_reach);
-    for (std::size_t j = i + 1; j < stop; ++j)
-        if (r.cur.cmds[j].kind == op::box && detail::holds(r.cur.cmds[j].area, a)) return true;
-    return false;
-}
-
-void begin_raster(recorder& r) {
+// Before drawing commands begin..end-1: which of them are boxes.
+void begin_raster(recorder& r, std::size_t begin, std::size_t end) {
     r.pieces.clear();
     r.piece_first.assign(r.cur.cmds.size(), -1);
     r.piece_count.assign(r.cur.cmds.size(), 0);
+    r.boxes.clear();
+    for (std::size_t i = begin; i < end; ++i)
+        if (r.cur.cmds[i].kind == op::box) {
+            r.piece_count[i] = static_cast<int>(r.boxes.size());  // its place among the boxes, until drawn
+            r.boxes.push_back(static_cast<std::uint32_t>(i));
+        }
 }
 
-// Draws commands begin..end-1 of the current frame, cut to clip; a box or
-// command that a later one of them covers is left out. Adds what it wrote to *written.
+// Draws commands begin..end-1 of the current frame, cut to clip, boxes
+// without the parts that later boxes cover. Adds what it wrote to *written.
 void raster_range(recorder& r, std::size_t begin, std::size_t end, const rect& clip, rect* written) {
     for (std::size_t i = begin; i < end; ++i) {
         const command& c = r.cur.cmds[i];
         if (!meets(c.area, clip)) continue;
         if (c.kind == op::box) {
-            if (r.piece_first[i] < 0) visible_pieces(r, i, end);
+            if (r.piece_first[i] < 0) visible_pieces(r, i, static_cast<std::size_t>(r.piece_count[i]));
             for (int k = 0; k < r.piece_count[i]; ++k) {
                 const rect p = meet(r.pieces[static_cast<std::size_t>(r.piece_first[i] + k)], clip);
                 if (p.empty()) continue;
@@ -311,7 +321,6 @@ void raster_range(recorder& r, std::size_t begin, std::size_t end, const rect& c
             }
             continue;
         }
-        if (covered_later(r, i, end)) continue;
         draw_one(r, c, clip);
         if (written) *written = join(*written, meet(c.area, clip));
     }
@@ -460,14 +469,14 @@ const layout_tables& tables_for(const SDL_PixelFormat* f) {
 // The library's side of the frames ------------------------------------------
 
 void detail::record_dot(int x, int y, std::uint32_t colour) {
-    command c = blank(op::dot, colour);
+    command& c = start(op::dot, colour);
     c.x = x, c.y = y;
     c.area = {x, y, x + 1, y + 1};
-    add(c);
+    done(c);
 }
 
 void detail::record_line(int x, int y, long long dx, long long dy, long long steps, std::uint32_t colour) {
-    command c = blank(op::line, colour);
+    command& c = start(op::line, colour);
     c.x = x, c.y = y, c.dx = dx, c.dy = dy, c.steps = steps;
     // The walk is monotone in both axes, so its ends bound it.
     line_walk w(x, y, dx, dy);
@@ -479,32 +488,32 @@ void detail::record_line(int x, int y, long long dx, long long dy, long long ste
         for (long long i = 0; i < steps; ++i) w.next(ex, ey), w.x = ex, w.y = ey;
     }
     c.area = {std::min(x, ex), std::min(y, ey), std::max(x, ex) + 1, std::max(y, ey) + 1};
-    add(c);
+    done(c);
 }
 
 void detail::record_box(const rect& r, std::uint32_t colour) {
-    command c = blank(op::box, colour);
+    command& c = start(op::box, colour);
     c.area = r;
-    add(c);
+    done(c);
 }
 
 void detail::record_text(int x, int y, const std::string& s, std::uint32_t colour, const rect& area, bool mixes) {
-    command c = blank(op::text, colour);
+    command& c = start(op::text, colour);
     c.matchable = !mixes;
     c.x = x, c.y = y;
     c.area = area;
-    add(c, &s);
+    done(c, &s);
 }
 
 void detail::record_image(SDL_Surface* image, int x, int y, const std::string& s, std::uint32_t colour, bool blended) {
-    command c = blank(op::image, colour);
+    command& c = start(op::image, colour);
     c.matchable = !blended;
     c.x = x, c.y = y;
     c.font = rec().font_gen;
     c.image = image;
     c.area = {x, y, static_cast<int>(std::min<long long>(static_cast<long long>(x) + image->w, 1 << 30)),
               static_cast<int>(std::min<long long>(static_cast<long long>(y) + image->h, 1 << 30))};
-    add(c, &s);
+    done(c, &s);
 }
 
 void detail::record_copy(SDL_Surface* source, const SDL_Rect& from, int to_x, int to_y, bool keyed) {
@@ -526,12 +535,12 @@ void detail::record_copy(SDL_Surface* source, const SDL_Rect& from, int to_x, in
                         bytes);
     }
     if (keyed) SDL_SetColorKey(snap, SDL_SRCCOLORKEY | SDL_RLEACCEL, SDL_MapRGB(snap->format, 0, 0, 0));
-    command c = blank(op::copy, 0);
+    command& c = start(op::copy, 0);
     c.x = to_x, c.y = to_y;
     c.steps = keyed ? 1 : 0;
     c.image = snap;
     c.area = {to_x, to_y, to_x + from.w, to_y + from.h};
-    add(c);
+    done(c);
 }
 
 void detail::font_changed() { ++rec().font_gen; }
@@ -539,7 +548,7 @@ void detail::font_changed() { ++rec().font_gen; }
 void detail::flush() {
     recorder& r = rec();
     if (!recording_canvas || r.applied == r.cur.cmds.size()) return;
-    begin_raster(r);
+    begin_raster(r, r.applied, r.cur.cmds.size());
     raster_range(r, r.applied, r.cur.cmds.size(), r.whole(), nullptr);
     r.applied = r.cur.cmds.size();
 }
@@ -557,11 +566,27 @@ void detail::forget(const canvas* c) {
 
 void detail::forget_last_frame() { rec().have_last = false; }
 
+// The first row word by word and then by doubling copies, the others as
+// copies of the first: library copies run at the machine's store rate,
+// which a loop of word stores does not reach unless the compiler widens it.
 void detail::fill_rect(SDL_Surface* s, const rect& r, std::uint32_t colour) {
     surface_lock lock(s);
-    if (!lock.ok()) return;
-    const std::size_t n = static_cast<std::size_t>(r.x1 - r.x0);
-    for (int y = r.y0; y < r.y1; ++y) std::fill_n(row(s, y) + r.x0, n, colour);
+    if (!lock.ok() || r.empty()) return;
+    const std::size_t n = static_cast<std::size_t>(r.x1 - r.x0), bytes = n * 4;
+    std::uint32_t* first = row(s, r.y0) + r.x0;
+    const std::uint8_t b = colour & 0xFF;
+    if (colour == 0x01010101u * b) {
+        for (int y = r.y0; y < r.y1; ++y) std::memset(row(s, y) + r.x0, b, bytes);
+        return;
+    }
+    std::size_t k = std::min<std::size_t>(n, 16);
+    for (std::size_t i = 0; i < k; ++i) first[i] = colour;
+    while (k < n) {
+        const std::size_t m = std::min(k, n - k);
+        std::memcpy(first + k, first, m * 4);
+        k += m;
+    }
+    for (int y = r.y0 + 1; y < r.y1; ++y) std::memcpy(row(s, y) + r.x0, first, bytes);
 }
 
 bool detail::canvas_layout(const SDL_PixelFormat* f) {
@@ -645,7 +670,7 @@ void groutput::refresh() {
     }
     const std::size_t n = r.cur.cmds.size();
     if (!r.have_last) {
-        begin_raster(r);
+        begin_raster(r, r.applied, n);
         raster_range(r, r.applied, n, r.whole(), nullptr);
         upload_whole(r);
     } else {
@@ -653,13 +678,13 @@ void groutput::refresh() {
         if (r.applied > 0) {
             // A read drew part of the frame already, whole: draw the rest whole
             // too. It still differs from the last frame only in the damage.
-            begin_raster(r);
+            begin_raster(r, r.applied, n);
             raster_range(r, r.applied, n, r.whole(), nullptr);
             upload(r, r.damage);
         } else if (r.damage.empty()) {
             ++r.stats.unchanged;
         } else {
-            begin_raster(r);
+            begin_raster(r, 0, n);
             r.written.clear();
             for (const rect& d : r.damage) {
                 rect w;

@@ -145,15 +145,19 @@ void lay_out(int w, int h, int& pen_x, int& pen_y, const char* s, std::size_t n,
 }  // namespace
 
 rect detail::builtin_text_layout(int w, int h, int& pen_x, int& pen_y, const char* s, std::size_t n, bool& mixes) {
-    rect area;
-    mixes = false;
+    int x0 = INT_MAX, y0 = INT_MAX, x1 = INT_MIN, y1 = INT_MIN;
+    bool mixed = false;
     lay_out(w, h, pen_x, pen_y, s, n, [&](int x, int top, std::uint8_t c, int last) {
         const glyph_plan& plan = plans[c];
         if (plan.last < 0) return;
-        mixes = mixes || plan.mixed;
-        area = detail::join(area, rect{x, top + plan.first, x + last + 1, top + plan.last + 1});
+        mixed |= plan.mixed;
+        x0 = std::min(x0, x);
+        x1 = std::max(x1, x + last + 1);
+        y0 = std::min(y0, top + plan.first);
+        y1 = std::max(y1, top + plan.last + 1);
     });
-    return area;
+    mixes = mixed;
+    return x0 < x1 ? rect{x0, y0, x1, y1} : rect{};
 }
 
 void detail::builtin_text_draw(SDL_Surface* s, int pen_x, int pen_y, const char* text, std::size_t n,
