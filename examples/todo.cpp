@@ -31,6 +31,9 @@ int main() {
     });
     items.setOnChange([&] { count.setText("Items: " + std::to_string(items.getContainerSize())); });
 
+    add.setKeyboardPress(true);  // with Tab focus, Enter presses the focused button
+    remove.setKeyboardPress(true);
+
     Form form;
     form.setTabFocus(true);
     form.add(entry);

@@ -18,10 +18,13 @@ void Button::handle(event ev) {
     // Whatever arrives after the press ends it, the press's own release included.
     push = false;
 
-    // left press on me
-    if (ev.type == ev_mouse && is_selected(ev.pos_x, ev.pos_y) && ev.button == btn_left) {
+    // left press on me, or Enter / Space where the keys press too
+    const bool pressKey = keyboardPress && ev.type == ev_key && (ev.keycode == key_enter || ev.keycode == key_space);
+    if (pressKey || (ev.type == ev_mouse && is_selected(ev.pos_x, ev.pos_y) && ev.button == btn_left)) {
         // Set before the action runs, so an action that throws still leaves the red face.
         push = true;
         if (actionToDo) actionToDo();
     }
 }
+
+void Button::setKeyboardPress(bool on) { keyboardPress = on; }

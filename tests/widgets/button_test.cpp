@@ -105,6 +105,38 @@ TEST_F(ButtonTest, TheRedFaceLastsUntilTheNextEventOfAnyKind) {
     }
 }
 
+TEST_F(ButtonTest, WithKeyboardPressEnterAndSpacePressLikeALeftPress) {
+    const struct {
+        const char* name;
+        event ev;
+        int calls;
+        std::uint32_t face;
+    } cases[] = {
+        {"Enter", key(key_enter), 1, pressed_red},
+        {"Space", key(key_space), 1, pressed_red},
+        {"Enter's release", key(-key_enter), 0, black},
+        {"Space's release", key(-key_space), 0, black},
+        {"another key", key('a'), 0, black},
+        {"left press inside", press(160, 60), 1, pressed_red},
+        {"left press outside", press(300, 300), 0, black},
+    };
+    for (const auto& c : cases) {
+        int n = 0;
+        Button one(150, 50, 60, 30, "Ok", [&n] { ++n; });
+        one.setKeyboardPress(true);
+        one.handle(c.ev);
+        EXPECT_EQ(n, c.calls) << c.name << ": action runs";
+        clear();
+        one.draw();
+        EXPECT_TRUE(pixel_is(151, 51, c.face)) << c.name;
+    }
+    Button back(150, 50, 60, 30, "Ok", [this] { ++calls; });
+    back.setKeyboardPress(true);
+    back.setKeyboardPress(false);
+    back.handle(key(key_enter));
+    EXPECT_EQ(calls, 0) << "switched off again, Enter presses nothing";
+}
+
 TEST_F(ButtonTest, PressedFaceIsRedAllOver) {
     b.handle(press(160, 60));
     EXPECT_TRUE(face_is(pressed_red));
