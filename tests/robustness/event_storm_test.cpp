@@ -541,3 +541,220 @@ TEST_F(EventStorm, Form) {
     const std::string path = dir.path().string();
     runStorm({"Form", formZones(), 70000, 0, [path] { return std::make_unique<FormSubject>(path); }, false, true}, 10);
 }
+
+namespace {
+
+// The models against the outcomes their rules give for a few sequences, side
+// by side with the real widget: a model that drifted from the rules would let
+// the storms pass a widget's fault, or fail a sound widget.
+class Oracles : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        openWindow();
+        Glyphs::get();
+    }
+    void SetUp() override { clearWindow(); }
+};
+
+Step handled(const event& ev) { return {Step::handle, ev, {}}; }
+Step pressed(int code) { return handled(key(code)); }
+Step clicked(int x, int y) { return handled(mouse(x, y, btn_left)); }
+std::vector<Step> times(std::size_t n, const Step& s) { return std::vector<Step>(n, s); }
+std::vector<Step> operator+(std::vector<Step> a, const std::vector<Step>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+TEST_F(Oracles, TheNumericModelGivesTheValuesOfTheBoundsAndTheStrictPageStep) {
+    // At (20, 90), 60 x 30: the up button takes 65 < x < 80, 90 < y < 105, the down button 105 < y < 120.
+    const Rect r{20, 90, 60, 30};
+    const Step up = clicked(72, 97), down = clicked(72, 112);
+    const struct {
+        const char* name;
+        int lo, hi, start;
+        std::vector<Step> steps;
+        int value;
+    } cases[] = {
+        {"the up button and Up at the upper bound", 5, 100, 100, {up, pressed(key_up)}, 100},
+        {"PgUp whose result would be the bound", 5, 100, 90, {pressed(key_pgup)}, 90},
+        {"PgUp to one below the bound", 5, 100, 89, {pressed(key_pgup)}, 99},
+        {"PgUp twice from 85", 5, 100, 85, {pressed(key_pgup), pressed(key_pgup)}, 95},
+        {"PgDn whose result would be below the bound", 5, 100, 10, {pressed(key_pgdn)}, 10},
+        {"PgDn from 20", 5, 100, 20, {pressed(key_pgdn)}, 10},
+        {"Down at a negative lower bound", -20, 50, -20, {pressed(key_down)}, -20},
+        {"PgDn from -9", -20, 50, -9, {pressed(key_pgdn)}, -19},
+        {"PgDn whose result would be the bound", -20, 50, -10, {pressed(key_pgdn)}, -10},
+        {"bounds the wrong way round",
+         50,
+         10,
+         50,
+         {up, down, pressed(key_up), pressed(key_down), pressed(key_pgup), pressed(key_pgdn)},
+         50},
+        {"a press on the up button and its release", 5, 100, 5, {up, handled(mouse(72, 97, -btn_left))}, 6},
+        {"presses on the buttons' edges and between them",
+         5,
+         100,
+         50,
+         {clicked(65, 97), clicked(80, 97), clicked(72, 105), clicked(72, 90), clicked(72, 120)},
+         50},
+        {"presses just inside the buttons' corners",
+         5,
+         100,
+         50,
+         {clicked(66, 91), clicked(79, 104), clicked(79, 119)},
+         51},
+        {"the wheel, the other buttons, releases and other keys",
+         5,
+         100,
+         50,
+         {handled(mouse(72, 97, btn_wheelup)), handled(mouse(72, 112, btn_wheeldown)), handled(mouse(72, 97, 3)),
+          handled(mouse(72, 97, 0)), pressed(-key_up), pressed(key_enter), pressed('9')},
+         50},
+    };
+    for (const auto& c : cases) {
+        NumModel model(r, c.lo, c.hi);
+        NumericUpDown num(r.x, r.y, r.w, r.h, c.lo, c.hi);
+        model.value = c.start;
+        num.setValue(c.start);
+        ASSERT_EQ(num.getValue(), c.start) << c.name;
+        for (const Step& s : c.steps) {
+            model.handle(s.ev);
+            num.handle(s.ev);
+        }
+        num.draw();
+        EXPECT_EQ(model.value, c.value) << c.name << ": the model";
+        EXPECT_EQ(num.getValue(), c.value) << c.name << ": the widget";
+        EXPECT_EQ(checkNumeric(num, model), "") << c.name;
+    }
+}
+
+TEST_F(Oracles, TheListModelGivesTheViewSelectionAndOutputOfTheRules) {
+    const Rect demo{300, 10, 200, 210}, small{300, 250, 250, 150};
+    const std::vector<std::string> daysMonths = {
+        "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday",  "Sunday",  "January",  "February", "March",
+        "April",  "May",     "June",      "July",     "August", "September", "October", "November", "December"};
+    const Step down = pressed(key_down), pgdn = pressed(key_pgdn), del{Step::remove, {}, {}};
+    const struct {
+        const char* name;
+        Rect r;
+        std::vector<std::string> items;
+        unsigned rows;
+        std::vector<Step> steps;
+        std::uint64_t top, sel;
+        std::string written;  // by deleteElement
+    } cases[] = {
+        {"seven downs: the view follows one line", demo, daysMonths, 7, times(7, down), 1, 7, ""},
+        {"twenty page downs stop at the last full view", demo, daysMonths, 7, times(20, pgdn), 12, 0, ""},
+        {"page up at the top", demo, daysMonths, 7, {pressed(key_pgup)}, 0, 0, ""},
+        {"a click in slot 2 at line 3", demo, daysMonths, 7, times(3, pgdn) + std::vector<Step>{clicked(400, 75)}, 3, 5,
+         ""},
+        {"clicks on the line between slots and on the left edge", demo, daysMonths, 7,
+         times(3, pgdn) + std::vector<Step>{clicked(400, 70), clicked(300, 75)}, 3, 0, ""},
+        {"the wheel with the pointer outside", demo, daysMonths, 7, {handled(mouse(10, 10, btn_wheeldown))}, 1, 0, ""},
+        {"deleting the last item with the end in view", demo, daysMonths, 7, times(18, down) + std::vector<Step>{del},
+         11, 17, "17\n"},
+        {"deleting among the last rows of a view short of the end", demo, daysMonths, 7,
+         times(14, down) + times(3, pgdn) + std::vector<Step>{del}, 10, 14, "14\n"},
+        // The view showed the end and the selection lay above it: it comes
+        // back to the last full view, the one place the scroll rule leaves.
+        {"deleting above a view at the end", demo, daysMonths, 7, times(12, pgdn) + std::vector<Step>{del}, 11, 0,
+         "0\n"},
+        {"clicks on slots that show no item",
+         small,
+         {"a", "b", "c"},
+         5,
+         {clicked(400, 350), clicked(400, 380)},
+         0,
+         0,
+         ""},
+        {"down stops at the last item", small, {"a", "b", "c"}, 5, times(5, down), 0, 2, ""},
+        {"deleting item 1 of 3", small, {"a", "b", "c"}, 5, {down, del}, 0, 1, "1\n"},
+        {"deleting the only item, then from the empty list", small, {"a"}, 5, {del, del}, 0, 0, "0\n"},
+        {"adding to an empty list", small, {}, 5, {{Step::add, {}, "x"}}, 0, 0, ""},
+        {"adding to a full view", small, {"a", "b", "c", "d", "e"}, 5, {down, {Step::add, {}, "f"}}, 0, 1, ""},
+    };
+    for (const auto& c : cases) {
+        CoutCapture out;
+        ListModel model(c.r, c.items, c.rows);
+        ListBox list(c.r.x, c.r.y, c.r.w, c.r.h, c.items, c.rows);
+        out.take();
+        std::string modelWrote, listWrote;
+        for (const Step& s : c.steps) {
+            if (s.kind == Step::handle) {
+                model.handle(s.ev);
+                list.handle(s.ev);
+            } else if (s.kind == Step::add) {
+                model.add(s.item);
+                list.addElement(s.item);
+            } else {
+                modelWrote += model.remove();
+                list.deleteElement();
+                listWrote += out.take();
+            }
+        }
+        clearWindow();
+        list.draw();
+        EXPECT_EQ(model.top, c.top) << c.name << ": the model's view";
+        EXPECT_EQ(model.sel, c.sel) << c.name << ": the model's selection";
+        EXPECT_EQ(modelWrote, c.written) << c.name << ": what the model says is written";
+        EXPECT_EQ(listWrote, c.written) << c.name << ": what the widget wrote";
+        EXPECT_EQ(list.getSelectedIndex(), model.items.empty() ? -1 : static_cast<int>(c.sel)) << c.name;
+        EXPECT_EQ(checkList(list, model, true, true), "") << c.name;
+    }
+}
+
+TEST_F(Oracles, TheTextModelKeepsTheWidthLimitAndTheActivation) {
+    // 120 wide: the text with its marker and 5 pixels must stay under 120, so 14 characters fit.
+    const Rect r{20, 50, 120, 30};
+    const Step inside = clicked(60, 65), outside = clicked(300, 300);
+    const struct {
+        const char* name;
+        std::string start;
+        std::vector<Step> steps;
+        std::string typed;
+        bool active;
+    } cases[] = {
+        {"a press inside, a and b", "", {inside, pressed('a'), pressed('b')}, "ab", true},
+        {"backspace past the start",
+         "",
+         {inside, pressed('a'), pressed(key_backspace), pressed(key_backspace)},
+         "",
+         true},
+        {"the fifteenth character is dropped", "", std::vector<Step>{inside} + times(15, pressed('x')),
+         std::string(14, 'x'), true},
+        {"backspace still works at the limit", "",
+         std::vector<Step>{inside} + times(15, pressed('x')) + std::vector<Step>{pressed(key_backspace)},
+         std::string(13, 'x'), true},
+        {"a press outside takes the marker away", "ab", {inside, outside}, "ab", false},
+        {"keys while inactive", "ab", {pressed('c'), pressed(key_backspace)}, "ab", false},
+        {"a second press inside adds no second marker", "", {inside, inside, pressed('q')}, "q", true},
+        {"Enter, Tab, Escape and the arrows",
+         "",
+         {inside, pressed(key_enter), pressed(key_tab), pressed(key_escape), pressed(key_up), pressed(key_left)},
+         "",
+         true},
+        // 16 and 14 bytes, their marker and the 5 pixels make 141 and 125; 13 make 117.
+        {"a text too long to begin with takes nothing until it is short enough",
+         std::string(16, 'w'),
+         {inside, pressed('a'), pressed(key_backspace), pressed(key_backspace), pressed('a'), pressed(key_backspace),
+          pressed('b')},
+         std::string(13, 'w') + "b",
+         true},
+    };
+    for (const auto& c : cases) {
+        TextModel model{r, c.start};
+        TextBox box(r.x, r.y, r.w, r.h, c.start);
+        for (const Step& s : c.steps) {
+            model.handle(s.ev);
+            box.handle(s.ev);
+        }
+        clearWindow();
+        box.draw();
+        EXPECT_EQ(model.typed, c.typed) << c.name << ": the model";
+        EXPECT_EQ(model.active, c.active) << c.name << ": the model";
+        EXPECT_EQ(box.getIncludedText(), c.typed) << c.name << ": the widget";
+        EXPECT_EQ(checkTextBox(box, model), "") << c.name;
+    }
+}
+
+}  // namespace
