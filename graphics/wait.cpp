@@ -251,9 +251,12 @@ void arm() {
 //
 // SDL 1.2's X11 driver does some work only while its event pump runs, and
 // the wait pumps only when it wakes. Two such chores:
-// - The screen saver: SDL holds it off by resetting it every few seconds
-//   from the pump. An idle form lets it run, which is what its users
-//   expect; while events or timer ticks come, SDL keeps resetting it.
+// - The screen saver: SDL 1.2 holds it off by resetting it every few
+//   seconds from the pump. The wait does not wake for that: an idle form
+//   lets the screen saver run, which is what its users expect; while events
+//   or timer ticks come, SDL keeps resetting it. (SDL2, under the SDL 1.2
+//   API over it, suspends the screen saver itself unless the environment
+//   sets SDL_VIDEO_ALLOW_SCREENSAVER=1 before SDL starts.)
 // - Full screen: after the window loses or gains the focus, SDL switches
 //   the video mode a moment later, from the pump. So after a focus change
 //   of a full-screen window the wait pumps every few milliseconds for a

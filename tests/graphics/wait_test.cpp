@@ -374,11 +374,16 @@ TEST_F(Wait, OnlyAFullScreenWindowWakesWithoutInputAfterAFocusChange) {
             if (!gout.open(64, 64, r.full_screen)) return std::string("no window");
             if (r.full_screen && !(SDL_GetVideoSurface()->flags & SDL_FULLSCREEN))
                 return std::string("the video surface is not full screen");
+            // the window's own events first (SDL over SDL2 reports the pointer in a new window)
+            event ev;
+            while (gin.poll_event(ev)) {
+            }
             timeouts.clear();
             push(focus(r.gained));
             detail::before_sleep = record_timeout;
-            event ev;
-            gin >> ev;
+            do {
+                gin >> ev;
+            } while (gin && ev.type == ev_mouse && ev.button == 0);
             detail::before_sleep = nullptr;
             if (!same(ev, key_ev('k'))) return std::string(r.what) + ": got " + show(ev);
             if (timeouts.empty()) return std::string(r.what) + ": the wait never slept";
