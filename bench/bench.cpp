@@ -97,11 +97,12 @@ void record_frame() {
 // frame ---------------------------------------------------------------------
 
 // A frame that changed everywhere: with no frame before it to compare with,
-// it is drawn and uploaded whole.
+// it is drawn whole. The upload is left out: the dummy driver of SDL 1.2.15
+// shows nothing, while sdl12-compat copies the window into SDL2 on every
+// refresh, so the row would measure the library rather than the frame.
 void draw_whole(const form& f) {
     draw_all(f);
-    detail::forget_last_frame();
-    gout << refresh;
+    detail::draw_frame_unshown();
 }
 
 void BM_Frame(benchmark::State& st) {
@@ -165,6 +166,27 @@ void BM_FrameMemset(benchmark::State& st) {
             std::memset(s->pixels, 0x7F, n * 4);
             left -= n;
         }
+        benchmark::ClobberMemory();
+    }
+}
+
+// A window of 10 bits a channel (X screens of depth 30) is shown through a
+// canvas of its own: the whole window converted, against copying its words.
+void BM_Convert30(benchmark::State& st) {
+    SDL_Surface* from = SDL_CreateRGBSurface(SDL_SWSURFACE, 600, 600, 32, 0xFF0000, 0xFF00, 0xFF, 0);
+    SDL_Surface* to = SDL_CreateRGBSurface(SDL_SWSURFACE, 600, 600, 32, 0x3FF00000, 0xFFC00, 0x3FF, 0);
+    for (auto _ : st) {
+        detail::convert_rect(from, to, {0, 0, 600, 600});
+        benchmark::ClobberMemory();
+    }
+    SDL_FreeSurface(from);
+    SDL_FreeSurface(to);
+}
+
+void BM_CopyWords(benchmark::State& st) {
+    std::vector<Uint32> from(600 * 600, 0x123456), to(600 * 600);
+    for (auto _ : st) {
+        std::memcpy(to.data(), from.data(), from.size() * 4);
         benchmark::ClobberMemory();
     }
 }
@@ -353,6 +375,8 @@ int main(int argc, char** argv) {
     add("frame_one_widget", BM_FrameOneWidget)->MinTime(0.05);
     add("frame_floor", BM_FrameFloor)->MinTime(0.05);
     add("frame_memset", BM_FrameMemset)->MinTime(0.05);
+    add("convert30", BM_Convert30)->MinTime(0.05);
+    add("copy_words", BM_CopyWords)->MinTime(0.05);
     add("text_builtin", BM_TextBuiltin)->MinTime(0.05);
     add("text_ttf", BM_TextTTF)->MinTime(0.05);
     add("list_events", BM_ListEvents)->Arg(100)->Arg(1000000)->MinTime(0.05);
@@ -391,6 +415,7 @@ int main(int argc, char** argv) {
         {"demo frame drawn whole / memset of its words", memset_ratio, "<= 2", memset_ratio <= 2},
         {"unchanged frame / one event's gin >> ev", unchanged, "(record)", true},
         {"one widget changed / demo frame", one_widget, "(record)", true},
+        {"10-bit window: conversion / memcpy of words", ratio(t("convert30"), t("copy_words")), "(record)", true},
         {"SDL_ttf text / built-in text", ttf, ">= 10", ttf >= 10},
         {"list event+draw, 10^6 / 10^2 items", scale, "<= 1.1", scale <= 1.1},
         {"addElement per item, 10^6 / 10^3 items", add_scale, "O(1): <= 2", add_scale <= 2},

@@ -566,6 +566,14 @@ void detail::forget(const canvas* c) {
 
 void detail::forget_last_frame() { rec().have_last = false; }
 
+void detail::draw_frame_unshown() {
+    flush();
+    recorder& r = rec();
+    r.cur.clear();
+    r.applied = 0;
+    r.have_last = false;
+}
+
 // The first row word by word and then by doubling copies, the others as
 // copies of the first: library copies run at the machine's store rate,
 // which a loop of word stores does not reach unless the compiler widens it.

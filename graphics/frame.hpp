@@ -69,6 +69,9 @@ void flush();
 void forget(const canvas* c);
 // The next refresh draws and uploads the whole frame, as after opening the window.
 void forget_last_frame();
+// Draws the current frame whole and starts the next one, without showing
+// it: the next refresh uploads the whole window.
+void draw_frame_unshown();
 
 // Built-in text, laid out by the font's rules from the pen (pen_x, pen_y) on
 // a surface of w x h pixels: moves the pen as drawing would and returns the

@@ -197,12 +197,29 @@ private:
     std::vector<std::vector<std::pair<std::uint32_t, std::uint32_t>>> steps_;
 };
 
-std::vector<std::uint32_t> canvas_words() {
-    std::vector<std::uint32_t> out;
-    out.reserve(600 * 600);
-    for (int y = 0; y < gout.height(); ++y)
-        for (int x = 0; x < gout.width(); ++x) out.push_back(gout.pixel(x, y));
-    return out;
+// A copy of the window's canvas, read row by row: the copy takes the
+// window's pixels the way every reading of the window does.
+struct snapshot : canvas {
+    explicit snapshot(const canvas& c) : canvas(c) {}
+    std::vector<std::uint32_t> words() const {
+        std::vector<std::uint32_t> out;
+        if (!surface) return out;
+        for (int y = 0; y < surface->h; ++y) {
+            const auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(surface->pixels) +
+                                                                     static_cast<long>(y) * surface->pitch);
+            out.insert(out.end(), row, row + surface->w);
+        }
+        return out;
+    }
+};
+
+std::vector<std::uint32_t> canvas_words() { return snapshot(gout).words(); }
+
+// Like the program, the tests never delete their widgets; they stay reachable to the end.
+std::vector<Widget*>& new_form() {
+    static auto* forms = new std::vector<std::vector<Widget*>*>;
+    forms->push_back(new std::vector<Widget*>);
+    return *forms->back();
 }
 
 // The window's own pixels as they are, in its own layout.
@@ -241,8 +258,7 @@ record play(int bpp, bool recording) {
     gout << move_to(0, 0) << color(0, 0, 0) << box(600, 600) << refresh;
 
     std::cout.setstate(std::ios::failbit);
-    // Like the program, the test never deletes its widgets.
-    auto& w = *new std::vector<Widget*>;
+    auto& w = new_form();
     NumericUpDown *num1, *num2;
     ListBox *list1, *list2;
     buildForm(w, num1, num2, list1, list2);
@@ -309,7 +325,7 @@ TEST(Uploads, OnlyWhatChanged) {
     ASSERT_TRUE(gout.open(600, 600, false));
     gout.set_recording(true);
     std::cout.setstate(std::ios::failbit);
-    auto& w = *new std::vector<Widget*>;
+    auto& w = new_form();
     NumericUpDown *num1, *num2;
     ListBox *list1, *list2;
     buildForm(w, num1, num2, list1, list2);
