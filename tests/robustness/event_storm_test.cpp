@@ -149,32 +149,55 @@ public:
     }
 };
 
+// The change notice runs once after each step that changed what the widget
+// holds and never after one that did not; `notices` counts the runs since
+// the last step and starts again from 0.
+std::string noticeRuns(int& notices, bool changed, const char* what) {
+    const int got = notices, want = changed ? 1 : 0;
+    notices = 0;
+    if (got == want) return {};
+    return "the change notice ran " + (got == 1 ? std::string("once") : std::to_string(got) + " times") +
+           " after a step that " + (changed ? "changed " : "left ") + what;
+}
+
 class TextSubject : public Alone {
     TextModel model;
     TextBox box;
+    int notices = 0;
 
 public:
-    TextSubject(Rect r, const std::string& text) : Alone(r), model{r, text}, box(r.x, r.y, r.w, r.h, text) {}
+    TextSubject(Rect r, const std::string& text) : Alone(r), model{r, text}, box(r.x, r.y, r.w, r.h, text) {
+        box.setOnChange([this] { ++notices; });
+    }
     std::string step(const Step& s) override {
+        const std::string before = model.typed;
         box.handle(s.ev);
         model.handle(s.ev);
         box.draw();
-        return checkTextBox(box, model);
+        std::string bad = checkTextBox(box, model);
+        if (bad.empty()) bad = noticeRuns(notices, model.typed != before, "the text");
+        return bad;
     }
 };
 
 class NumSubject : public Alone {
     NumModel model;
     NumericUpDown num;
+    int notices = 0;
 
 public:
     NumSubject(Rect r, int lo, int hi)
-        : Alone({r.x, r.y, r.w + 1, r.h + 1}), model(r, lo, hi), num(r.x, r.y, r.w, r.h, lo, hi) {}
+        : Alone({r.x, r.y, r.w + 1, r.h + 1}), model(r, lo, hi), num(r.x, r.y, r.w, r.h, lo, hi) {
+        num.setOnChange([this] { ++notices; });
+    }
     std::string step(const Step& s) override {
+        const int before = model.value;
         num.handle(s.ev);
         model.handle(s.ev);
         num.draw();
-        return checkNumeric(num, model);
+        std::string bad = checkNumeric(num, model);
+        if (bad.empty()) bad = noticeRuns(notices, model.value != before, "the value");
+        return bad;
     }
 };
 
@@ -183,6 +206,7 @@ class ListSubject : public Alone {
     ListModel model;
     ListBox list;
     std::string built;
+    int notices = 0;
 
 public:
     // The thumb of a view at the end may reach one row below the widget.
@@ -192,6 +216,7 @@ public:
     ListSubject(Rect r, std::vector<std::string> items, unsigned rows, Rect area)
         : Alone(area), model(r, items, rows), list(r.x, r.y, r.w, r.h, items, rows) {
         built = out.take();
+        list.setOnChange([this] { ++notices; });
     }
     std::string step(const Step& s) override {
         if (!built.empty()) {
@@ -199,6 +224,10 @@ public:
             if (built != want) return "the constructor wrote \"" + built + "\", expected \"" + want + "\"";
             built.clear();
         }
+        // Appending, and deleting from a list that has items, change the
+        // items; an event changes at most the selection.
+        const bool changes = s.kind == Step::add || (s.kind == Step::remove && !model.items.empty());
+        const std::uint64_t selected = model.sel;
         if (s.kind == Step::handle) {
             list.handle(s.ev);
             model.handle(s.ev);
@@ -211,7 +240,9 @@ public:
             if (got != want) return "deleteElement wrote \"" + got + "\", expected \"" + want + "\"";
         }
         list.draw();
-        return checkList(list, model, true, s.kind != Step::handle);
+        std::string bad = checkList(list, model, true, s.kind != Step::handle);
+        if (bad.empty()) bad = noticeRuns(notices, changes || model.sel != selected, "the items and the selection");
+        return bad;
     }
 };
 
