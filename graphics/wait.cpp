@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -138,7 +139,11 @@ int SDLCALL take_event(const SDL_Event* e) {
         return 0;
     }
     if (!pumping.load(std::memory_order_relaxed) || !pthread_equal(pthread_self(), pump_thread.load())) return 1;
-    ring().push(*e);
+    try {
+        ring().push(*e);
+    } catch (const std::bad_alloc&) {
+        return 1;  // no room to grow: SDL's own queue takes it, as far as it can
+    }
     return 0;
 }
 
