@@ -4,23 +4,22 @@
 #include <gtest/gtest.h>
 
 #include "run_example.hpp"
-#include "screen.hpp"
+#include "support.hpp"
 
-using namespace wt;
+using namespace support;
 
 TEST(TodoExample, AddsTypedItemsDeletesTheSelectedOneAndCountsThem) {
     const int entry_x = 60, entry_y = 35, add_x = 260, delete_x = 340, row0_y = 75;
-    extest::Script s;
-    s.click(entry_x, entry_y);
-    s.type("milk");
-    s.click(add_x, entry_y);
-    s.click(entry_x, entry_y);  // the keys go to the widget under the mouse
-    s.type("eggs");
-    s.click(add_x, entry_y);
-    s.click(add_x, entry_y);  // an empty entry adds nothing
-    s.click(100, row0_y);
-    s.click(delete_x, entry_y);
-    ASSERT_EQ(s.run(), 0);
+    kit::click(entry_x, entry_y);
+    kit::type("milk");
+    kit::click(add_x, entry_y);
+    kit::click(entry_x, entry_y);  // the keys go to the widget under the mouse
+    kit::type("eggs");
+    kit::click(add_x, entry_y);
+    kit::click(add_x, entry_y);  // an empty entry adds nothing
+    kit::click(100, row0_y);
+    kit::click(delete_x, entry_y);
+    ASSERT_EQ(extest::run(), 0);
 
     EXPECT_TRUE(text_drawn_as(21, 61, 378, 88, 22, 80, "eggs", selected_red)) << "the item left, selected";
     EXPECT_TRUE(pixel_is(21, 95, black)) << "no second row";

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "button.hpp"
-#include "screen.hpp"
+#include "support.hpp"
 
-using namespace wt;
+using namespace support;
 using namespace genv;
 
 namespace {
@@ -64,7 +64,7 @@ TEST_F(ButtonTest, OnlyALeftPressStrictlyInsideRunsTheAction) {
         {"motion inside", mouse(160, 60, 0), 0, black},
         {"Enter", key(key_enter), 0, black},
         {"Space", key(key_space), 0, black},
-        {"timer", timer_tick(), 0, black},
+        {"timer", kit::timer_event(100), 0, black},
     };
     for (const auto& c : cases) {
         int n = 0;

@@ -2,12 +2,13 @@
 // the toggles by left press, Enter and Space.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "checkbox.hpp"
-#include "screen.hpp"
+#include "support.hpp"
 
-using namespace wt;
+using namespace support;
 using namespace genv;
 
 namespace {
@@ -27,9 +28,8 @@ class CheckBoxTest : public Screen {};
                 const bool stroke = 0 <= k && k <= 11 && (i == 4 + k || i == 5 + k || i == 16 - k || i == 15 - k);
                 want = frame || (ticked && stroke) ? white : black;
             }
-            if (at(x, y) != want)
-                return ::testing::AssertionFailure() << (ticked ? "ticked" : "clear") << " box: at (" << x << ", " << y
-                                                     << ") expected " << hex(want) << ", got " << hex(at(x, y));
+            const std::string m = kit::pixel_mismatch(gout, x, y, want);
+            if (!m.empty()) return ::testing::AssertionFailure() << (ticked ? "ticked" : "clear") << " box: " << m;
         }
     return ::testing::AssertionSuccess();
 }
@@ -90,7 +90,7 @@ TEST_F(CheckBoxTest, TogglesOnLeftPressInsideEnterAndSpaceOnly) {
         {"Space release", {key(-key_space)}, false},
         {"Enter release", {key(-key_enter)}, false},
         {"Tab, Escape, a letter, an arrow", {key(key_tab), key(key_escape), key('x'), key(key_down)}, false},
-        {"timer", {timer_tick()}, false},
+        {"timer", {kit::timer_event(100)}, false},
     };
     for (const auto& c : cases) {
         CheckBox box(100, 100, 20, 20);

@@ -11,10 +11,9 @@
 
 #include "form.hpp"
 #include "label.hpp"
-#include "screen.hpp"
-#include "sdl_events.hpp"
+#include "support.hpp"
 
-using namespace wt;
+using namespace support;
 using namespace genv;
 
 namespace {
@@ -98,7 +97,7 @@ TEST_F(FormTest, APassWithEveryOptionOffIsTheDocumentedLoop) {
         {"a release moves it", mouse(210, 110, -btn_left), "B", {"B mouse -1"}},
         {"keys go to the focused widget", key('x'), "B", {"B key 120"}},
         {"so does Tab", key(key_tab), "B", {"B key 9"}},
-        {"and the timer", timer_tick(), "B", {"B timer"}},
+        {"and the timer", kit::timer_event(100), "B", {"B timer"}},
     };
     for (const auto& s : steps) {
         EXPECT_EQ(pass(s.ev), s.handled) << s.what;
@@ -242,12 +241,12 @@ TEST_F(FormTest, CaptureKeepsTheFocusFromALeftPressToItsRelease) {
 
 TEST_F(FormTest, TimerEventsCanGoToEveryWidget) {
     form.setTimerToAll(true);
-    EXPECT_EQ(pass(timer_tick()), (lines{"A timer", "B timer", "C timer"})) << "even before any focus";
+    EXPECT_EQ(pass(kit::timer_event(100)), (lines{"A timer", "B timer", "C timer"})) << "even before any focus";
     pass(mouse(210, 110, 0));
-    EXPECT_EQ(pass(timer_tick()), (lines{"A timer", "B timer", "C timer"})) << "once each, in order";
+    EXPECT_EQ(pass(kit::timer_event(100)), (lines{"A timer", "B timer", "C timer"})) << "once each, in order";
     EXPECT_EQ(pass(key('k')), lines{"B key 107"}) << "other events still go to the focused widget";
     form.setTimerToAll(false);
-    EXPECT_EQ(pass(timer_tick()), lines{"B timer"});
+    EXPECT_EQ(pass(kit::timer_event(100)), lines{"B timer"});
 }
 
 // Last in this file: once the window is closed, input stays ended.

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "label.hpp"
-#include "screen.hpp"
+#include "support.hpp"
 
-using namespace wt;
+using namespace support;
 
 namespace {
 

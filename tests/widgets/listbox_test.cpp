@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "listbox.hpp"
-#include "screen.hpp"
+#include "support.hpp"
 
-using namespace wt;
+using namespace support;
 using namespace genv;
 
 namespace {
@@ -175,7 +175,7 @@ TEST_F(ListBoxTest, KeysAndWheelScrollAndMoveTheSelection) {
         {"down arrow with the selection above the view", times(5, pgdn) + std::vector<event>{down}, 5, -1},
         {"up arrow with the selection above the view", times(5, pgdn) + std::vector<event>{down, up}, 4, -1},
         {"key releases", {key(-key_pgdn), key(-key_down), key(-key_up)}, 0, 0},
-        {"other keys and the timer", {key(key_right), key(key_end), key(key_enter), timer_tick()}, 0, 0},
+        {"other keys and the timer", {key(key_right), key(key_end), key(key_enter), kit::timer_event(100)}, 0, 0},
     };
     for (const auto& c : cases) {
         auto lb = make(demo, days_months);
@@ -533,7 +533,7 @@ TEST_F(ListBoxTest, TheNoticeRunsOnceForEachChangeOfSelectionOrItems) {
         {"a click on another row", {press(400, 75)}, 1},
         {"a click on the selected row", {press(400, 15)}, 0},
         {"releases, motion, other keys and the timer",
-         {mouse(400, 75, -btn_left), mouse(400, 75, 0), key(key_enter), key(-key_down), timer_tick()},
+         {mouse(400, 75, -btn_left), mouse(400, 75, 0), key(key_enter), key(-key_down), kit::timer_event(100)},
          0},
     };
     for (const auto& c : cases) {

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "numericupdown.hpp"
-#include "screen.hpp"
+#include "support.hpp"
 
-using namespace wt;
+using namespace support;
 using namespace genv;
 
 namespace {
@@ -166,7 +166,7 @@ TEST_F(NumericUpDownTest, OnlyLeftPressesStrictlyInsideAButtonStep) {
         {"page up release", key(-key_pgup), 50},
         {"other keys", key(key_right), 50},
         {"Enter", key(key_enter), 50},
-        {"timer", timer_tick(), 50},
+        {"timer", kit::timer_event(100), 50},
     };
     for (const auto& c : cases) {
         NumericUpDown n(20, 90, 60, 30, 5, 100);
@@ -243,7 +243,7 @@ TEST_F(NumericUpDownTest, TheNoticeRunsOnceForEachChangeOfTheValue) {
         {"releases, motion, other buttons, keys and the timer",
          50,
          {mouse(70, 95, -btn_left), mouse(70, 95, 0), mouse(70, 95, btn_right), key(-key_up), key(key_enter),
-          timer_tick()},
+          kit::timer_event(100)},
          0},
     };
     for (const auto& c : cases) {

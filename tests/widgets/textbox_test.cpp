@@ -7,10 +7,10 @@
 #include <utility>
 #include <vector>
 
-#include "screen.hpp"
+#include "support.hpp"
 #include "textbox.hpp"
 
-using namespace wt;
+using namespace support;
 using namespace genv;
 
 namespace {
@@ -237,7 +237,7 @@ TEST_F(TextBoxTest, TheNoticeRunsOnceForEachChangeOfTheText) {
         {"a byte dropped by the width test", std::string(14, 'a'), {inside, key('b')}, 0},
         {"ignored keys, releases, motion and the timer",
          "ab",
-         {inside, key(key_enter), key(key_up), key(-'a'), mouse(60, 60, 0), timer_tick()},
+         {inside, key(key_enter), key(key_up), key(-'a'), mouse(60, 60, 0), kit::timer_event(100)},
          0},
         {"keys while inactive", "ab", {key('c'), key(bs)}, 0},
     };
@@ -301,7 +301,7 @@ TEST_F(TextBoxTest, EveryMouseEventIsHitTestedInTheOrderOfTheTwoTests) {
         {"right press outside", true, mouse(300, 300, btn_right), 2},
         {"wheel inside", false, mouse(60, 60, btn_wheeldown), 2},
         {"a key", true, key('a'), 0},
-        {"the timer", true, timer_tick(), 0},
+        {"the timer", true, kit::timer_event(100), 0},
     };
     for (const auto& c : cases) {
         RecordingBox t(20, 50, 120, 30, "");
