@@ -3,14 +3,11 @@
 // Building and scripting stay apart: SetUp builds the form (and checks the
 // "75" its two list boxes print), a test sends events through loopPass and
 // then looks at the public widget operations, the pixels of gout and what
-// was printed.
+// was printed. Colours, pixel checks and events are the test kit's.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
-#include <cstdio>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,6 +16,7 @@
 #include "graphics.hpp"
 #include "listbox.hpp"
 #include "numericupdown.hpp"
+#include "support.hpp"
 #include "textbox.hpp"
 #include "widget.hpp"
 
@@ -27,11 +25,11 @@ namespace demotest {
 // Index of each focusable widget in the form's list.
 enum slot { no_focus = -1, text_box = 1, spin1 = 2, spin2 = 3, days = 6, names = 7, add_button = 8, del_button = 10 };
 
-inline genv::event mouse(point p, int button) { return genv::event{0, p.x, p.y, button, 0, genv::ev_mouse}; }
+inline genv::event mouse(point p, int button) { return kit::mouse_event(p.x, p.y, button); }
 inline genv::event motion(point p) { return mouse(p, 0); }
 inline genv::event press(point p, int button = genv::btn_left) { return mouse(p, button); }
 inline genv::event release(point p, int button = genv::btn_left) { return mouse(p, -button); }
-inline genv::event key(int code) { return genv::event{code, 0, 0, 0, 0, genv::ev_key}; }
+inline genv::event key(int code) { return kit::key_event(code); }
 
 inline std::vector<std::string> items(ListBox* list) {
     std::vector<std::string> out;
@@ -39,26 +37,17 @@ inline std::vector<std::string> items(ListBox* list) {
     return out;
 }
 
-inline std::string hex(std::uint32_t v) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "0x%06X", static_cast<unsigned>(v));
-    return buf;
-}
-
-// The colour of gout at (x, y), compared without the unused top byte.
-inline ::testing::AssertionResult pixel_is(int x, int y, std::uint32_t want) {
-    const std::uint32_t got = genv::gout.pixel(x, y) & 0xFFFFFF;
-    if (got == want) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "at (" << x << ", " << y << ") expected " << hex(want) << ", got "
-                                         << hex(got);
-}
-
-constexpr std::uint32_t white = 0xFFFFFF, black = 0x000000, chevron = 0xFAFAFA, row_red = 0xFA0000,
-                        pressed_red = 0xFF0000;
+using kit::black;
+using kit::chevron;
+using kit::hex;
+using kit::pressed_red;
+using kit::selected_red;
+using kit::white;
+using support::pixel_is;
 
 class DemoForm : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { ASSERT_TRUE(genv::gout.open(600, 600, false)); }
+    static void SetUpTestSuite() { ASSERT_TRUE(kit::open_window(600, 600)); }
 
     void SetUp() override { build(); }
 
@@ -68,10 +57,10 @@ protected:
         focus = -1;
         printed.clear();
         // Paint the screen over, so nothing a previous test drew can pass for this form's pixels.
-        genv::gout << genv::move_to(0, 0) << genv::color(0, 0, 0) << genv::box(600, 600);
-        ::testing::internal::CaptureStdout();
+        kit::fill(genv::gout, black);
+        kit::capture_stdout out;
         buildForm(w, num1, num2, list1, list2);
-        const std::string printed = ::testing::internal::GetCapturedStdout();
+        const std::string printed = out.stop();
         ASSERT_EQ(printed, "75") << "the list boxes print their rows in view at construction";
         // Like the program, a test never deletes its widgets; they stay
         // reachable to the end of the run.
@@ -84,9 +73,9 @@ protected:
 
     // One loop pass per event, recording what they print.
     void send(std::initializer_list<genv::event> events) {
-        ::testing::internal::CaptureStdout();
+        kit::capture_stdout out;
         for (const genv::event& ev : events) loopPass(ev, w, focus, num1, num2, list1, list2);
-        printed += ::testing::internal::GetCapturedStdout();
+        printed += out.stop();
     }
     void send(const genv::event& ev) { send({ev}); }
     void click(point p, int times = 1) {

@@ -26,7 +26,7 @@ void expect_pixels(const std::vector<expected_pixel>& want) {
 // The selected row of the first list box is the red one; every other row in view is black.
 void expect_red_row_of_days(int red, int rows_in_view) {
     for (int i = 0; i < rows_in_view; ++i)
-        EXPECT_TRUE(pixel_is(days_row(i).x, days_row(i).y, i == red ? row_red : black)) << "row slot " << i;
+        EXPECT_TRUE(pixel_is(days_row(i).x, days_row(i).y, i == red ? selected_red : black)) << "row slot " << i;
 }
 
 TEST_F(DemoForm, FirstPassDrawsTheWholeFormInItsStartState) {
@@ -62,8 +62,8 @@ TEST_F(DemoForm, FirstPassDrawsTheWholeFormInItsStartState) {
         {80, 145, chevron, "second spinner chevrons, common end"},
         {73, 160, chevron, "second spinner down chevron tip"},
         {300, 10, white, "first list frame"},
-        {301, 11, row_red, "first list, selected row 0"},
-        {489, 38, row_red, "first list, selected row 0"},
+        {301, 11, selected_red, "first list, selected row 0"},
+        {489, 38, selected_red, "first list, selected row 0"},
         {400, 39, white, "first list, line under row 0"},
         {400, 40, white, "first list, line under row 0"},
         {400, 41, black, "first list, row 1"},
@@ -74,7 +74,7 @@ TEST_F(DemoForm, FirstPassDrawsTheWholeFormInItsStartState) {
         {490, 50, white, "first list track, left"},
         {499, 50, white, "first list track, right"},
         {300, 250, white, "second list frame"},
-        {301, 251, row_red, "second list, selected row 0"},
+        {301, 251, selected_red, "second list, selected row 0"},
         {541, 251, black, "second list thumb, top"},
         {548, 343, black, "second list thumb, bottom"},
         {545, 344, white, "second list track below the thumb"},
@@ -126,7 +126,7 @@ TEST_F(DemoForm, EventsBeforeAnyFocusReachNoWidget) {
     expect_red_row_of_days(0, 7);
     EXPECT_TRUE(pixel_is(495, 11, black)) << "the first list did not scroll";
     EXPECT_TRUE(pixel_is(495, 88, white)) << "the first list did not scroll";
-    EXPECT_TRUE(pixel_is(400, 265, row_red)) << "second list, selection on row 0";
+    EXPECT_TRUE(pixel_is(400, 265, selected_red)) << "second list, selection on row 0";
 }
 
 TEST_F(DemoForm, EventsGoToTheFocusedWidgetOnly) {
@@ -156,7 +156,7 @@ TEST_F(DemoForm, EventsGoToTheFocusedWidgetOnly) {
     type(key_pgup);
     EXPECT_EQ(num2->getValue(), -10);
     EXPECT_EQ(num1->getValue(), 6);
-    EXPECT_TRUE(pixel_is(400, 265, row_red)) << "the second list never had the focus";
+    EXPECT_TRUE(pixel_is(400, 265, selected_red)) << "the second list never had the focus";
     EXPECT_TRUE(pixel_is(545, 251, black)) << "the second list never scrolled";
     EXPECT_EQ(printed, "");
 }
@@ -238,7 +238,7 @@ TEST_F(DemoForm, DeletingEveryItemEmptiesTheListAndAFurtherDeleteDoesNothing) {
 
     click(on_add);
     EXPECT_EQ(items(list1), std::vector<std::string>{""});
-    EXPECT_TRUE(pixel_is(days_row(0).x, days_row(0).y, row_red)) << "the one new item is the selected one";
+    EXPECT_TRUE(pixel_is(days_row(0).x, days_row(0).y, selected_red)) << "the one new item is the selected one";
 }
 
 TEST_F(DemoForm, AButtonFaceIsRedFromThePressUntilItsNextEvent) {

@@ -2,7 +2,6 @@
 // that cannot be completed leaves behind. Each test runs in a fresh
 // temporary working directory.
 #include <fcntl.h>
-#include <grp.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <sys/resource.h>
@@ -87,21 +86,16 @@ protected:
     void SetUp() override {
         DemoForm::SetUp();
         home = fs::current_path();
-        std::string pattern = (fs::path(::testing::TempDir()) / "velorinth-save-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr) << "mkdtemp: " << std::strerror(errno);
-        dir = pattern;
+        ASSERT_FALSE(temp.path().empty()) << "no temporary directory: " << std::strerror(errno);
+        dir = temp.path();
         fs::current_path(dir);
     }
 
-    void TearDown() override {
-        fs::current_path(home);
-        std::error_code ec;
-        fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add, ec);
-        fs::remove_all(dir, ec);
-    }
+    void TearDown() override { fs::current_path(home); }
 
     void save() { send({key(key_f1), key(-key_f1)}); }
 
+    support::TempDir temp;  // removed with what is left in it after TearDown
     fs::path home, dir;
 };
 
@@ -172,7 +166,7 @@ TEST_F(DemoSave, ItemsAreWrittenAsTheirBytesAndAnEmptyItemAsAnEmptyLine) {
 // first, so that they are the saving user's own files, as for anyone else.
 bool is_root() { return ::getuid() == 0; }
 
-const passwd* nobody() { return ::getpwnam("nobody"); }
+using support::nobody;
 
 // Gives p to the user the saving child runs as: nobody when the tests run as root.
 void give(const fs::path& p) {
@@ -249,9 +243,7 @@ protected:
             ::close(out[0]);
             ::dup2(out[1], STDOUT_FILENO);
             if ((c.as_user || c.root_only) && is_root()) {
-                const passwd* who = nobody();
-                if (::setgroups(0, nullptr) != 0 || ::setgid(who->pw_gid) != 0 || ::setuid(who->pw_uid) != 0)
-                    ::_exit(90);
+                if (!support::become_nobody()) ::_exit(90);
             }
             if (c.size_limit >= 0) {
                 const rlimit lim{static_cast<rlim_t>(c.size_limit), static_cast<rlim_t>(c.size_limit)};
