@@ -17,10 +17,10 @@
 #include <utility>
 #include <vector>
 
-#include "probe.hpp"
+#include "support.hpp"
 
 using namespace genv;
-using namespace rob;
+using namespace support;
 
 namespace {
 
@@ -188,7 +188,7 @@ private:
 
 class EdgeDrawing : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { openWindow(); }
+    static void SetUpTestSuite() { kit::open_window(); }
     // The window draws without a loaded font, whatever a test loaded.
     void TearDown() override { gout.load_font("", 10, false); }
 };

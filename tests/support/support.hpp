@@ -32,6 +32,7 @@ using kit::selected_red;
 using kit::white;
 
 using kit::at;
+using kit::fill;
 using kit::hex;
 // The colour of the window at (x, y), as 0xRRGGBB.
 inline std::uint32_t at(int x, int y) { return kit::at(genv::gout, x, y); }

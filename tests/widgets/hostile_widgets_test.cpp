@@ -19,12 +19,13 @@
 #include "listbox.hpp"
 #include "numericupdown.hpp"
 #include "oracles.hpp"
-#include "probe.hpp"
 #include "storm.hpp"
+#include "support.hpp"
 #include "textbox.hpp"
 
 using namespace genv;
 using namespace rob;
+using namespace support;
 
 namespace {
 
@@ -129,7 +130,7 @@ public:
 };
 
 class ListTrial : public Trial {
-    CoutCapture out;
+    kit::capture_stdout out;
     ListModel model;
     bool pixels;
     std::unique_ptr<ListBox> list;
@@ -285,7 +286,7 @@ std::vector<Case> cases() {
 
 class HostileConstruction : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { openWindow(); }
+    static void SetUpTestSuite() { kit::open_window(); }
 };
 
 TEST_F(HostileConstruction, EachCaseDrawsAndHandlesABurstOfEvents) {
@@ -305,6 +306,7 @@ TEST_F(HostileConstruction, EachCaseDrawsAndHandlesABurstOfEvents) {
             trial->widget().draw();
             if (bad.empty()) bad = trial->check();
         }
+        trial.reset();  // a list box's trial catches standard output, where failed checks print
         EXPECT_EQ(bad, "") << "after step " << i - 1 << ", " << describe(steps[i - 1]);
         if (hc.offWindow) {
             int painted = 0;

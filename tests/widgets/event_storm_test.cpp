@@ -7,7 +7,7 @@
 // is caught too. On a failure the test names the seed, finds the shortest
 // failing prefix of the run and shrinks the steps of that prefix to the few
 // that still fail, and prints them. To replay a run:
-//   VELORINTH_STORM_SEED=<seed> VELORINTH_STORM_EVENTS=<steps> robust_event_storm_test --gtest_filter=EventStorm.<name>
+//   VELORINTH_STORM_SEED=<seed> VELORINTH_STORM_EVENTS=<steps> widget_event_storm_test --gtest_filter=EventStorm.<name>
 // (VELORINTH_STORM_EVENTS sets the number of steps of every storm it runs.)
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -32,12 +32,13 @@
 #include "listbox.hpp"
 #include "numericupdown.hpp"
 #include "oracles.hpp"
-#include "probe.hpp"
 #include "storm.hpp"
+#include "support.hpp"
 #include "textbox.hpp"
 
 using namespace genv;
 using namespace rob;
+using namespace support;
 
 namespace {
 
@@ -202,7 +203,7 @@ public:
 };
 
 class ListSubject : public Alone {
-    CoutCapture out;
+    kit::capture_stdout out;
     ListModel model;
     ListBox list;
     std::string built;
@@ -249,7 +250,7 @@ public:
 // The demo form through its own loop pass, against a model of the form: the
 // focus rule, the two buttons' actions and the widgets that hold data.
 class FormSubject : public Subject {
-    CoutCapture out;
+    kit::capture_stdout out;
     std::vector<Widget*> w;
     NumericUpDown *num1 = nullptr, *num2 = nullptr;
     ListBox *list1 = nullptr, *list2 = nullptr;
@@ -479,7 +480,7 @@ void runStorm(const Fixture& f, unsigned index) {
 class EventStorm : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        openWindow();
+        kit::open_window();
         Glyphs::get();
     }
     static void TearDownTestSuite() { std::fprintf(stderr, "event storms: %zu steps in all\n", totalSteps); }
@@ -581,7 +582,7 @@ namespace {
 class Oracles : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        openWindow();
+        kit::open_window();
         Glyphs::get();
     }
     void SetUp() override { clearWindow(); }
@@ -705,7 +706,7 @@ TEST_F(Oracles, TheListModelGivesTheViewSelectionAndOutputOfTheRules) {
         {"adding to a full view", small, {"a", "b", "c", "d", "e"}, 5, {down, {Step::add, {}, "f"}}, 0, 1, ""},
     };
     for (const auto& c : cases) {
-        CoutCapture out;
+        kit::capture_stdout out;
         ListModel model(c.r, c.items, c.rows);
         ListBox list(c.r.x, c.r.y, c.r.w, c.r.h, c.items, c.rows);
         out.take();
@@ -723,6 +724,7 @@ TEST_F(Oracles, TheListModelGivesTheViewSelectionAndOutputOfTheRules) {
                 listWrote += out.take();
             }
         }
+        out.stop();  // the checks below print when they fail
         clearWindow();
         list.draw();
         EXPECT_EQ(model.top, c.top) << c.name << ": the model's view";

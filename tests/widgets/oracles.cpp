@@ -4,9 +4,10 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "probe.hpp"
+#include "support.hpp"
 
 using namespace genv;
+using namespace support;
 
 namespace rob {
 

@@ -14,7 +14,7 @@
 
 #include "demo_form.hpp"
 #include "graphics.hpp"
-#include "sdl_events.hpp"
+#include "support.hpp"
 
 namespace {
 std::atomic<long> allocations{0};
@@ -71,7 +71,7 @@ TEST(Allocations, NoneWhileWaitingForEvents) {
 class DemoPass : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(gout.open(600, 600, false));
+        ASSERT_TRUE(kit::open_window(600, 600));
         std::cout.setstate(std::ios::failbit);
         if (w.empty()) buildForm(w, num1, num2, list1, list2);
         std::cout.clear();

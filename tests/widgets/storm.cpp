@@ -4,9 +4,10 @@
 #include <cstdlib>
 #include <sstream>
 
-#include "probe.hpp"
+#include "support.hpp"
 
 using namespace genv;
+using namespace support;
 
 namespace rob {
 
@@ -31,7 +32,7 @@ const std::vector<int>& keysOfTables() {
 std::string describe(const Step& s) {
     std::ostringstream os;
     if (s.kind == Step::handle) {
-        os << "handle " << rob::describe(s.ev);
+        os << "handle " << kit::describe(s.ev);
     } else if (s.kind == Step::add) {
         os << "addElement(\"";
         for (unsigned char c : s.item) {

@@ -4,9 +4,7 @@
 // but it and the one temporary file lies beside it. Then files that cannot
 // be written: a full disk, a read-only directory, directories in the way.
 #include <fcntl.h>
-#include <grp.h>
 #include <gtest/gtest.h>
-#include <pwd.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -29,9 +27,9 @@
 #include "demo_form.hpp"
 #include "listbox.hpp"
 #include "numericupdown.hpp"
-#include "probe.hpp"
+#include "support.hpp"
 
-using namespace rob;
+using namespace support;
 namespace fs = std::filesystem;
 
 namespace {
@@ -199,12 +197,7 @@ TEST(CrashSafeSave, FilesThatCannotBeWrittenLeaveTheOldFileAndNoTemporary) {
              fs::permissions(d, perms::owner_read | perms::owner_exec | perms::group_read | perms::group_exec |
                                     perms::others_read | perms::others_exec);
          },
-         [] {
-             const passwd* nobody = ::getpwnam("nobody");
-             return nobody && ::setgroups(0, nullptr) == 0 && ::setgid(nobody->pw_gid) == 0 &&
-                    ::setuid(nobody->pw_uid) == 0 && ::geteuid() != 0;
-         },
-         true, true},
+         [] { return become_nobody(); }, true, true},
     };
     std::string skipped;
     for (const Target& t : table) {
