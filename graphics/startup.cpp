@@ -68,6 +68,9 @@ groutput::groutput() = default;
 // SDL_GetTicks works without the subsystem.
 detail::startup::startup() {
     if (users++ > 0) return;
+    // An idle form lets the screen saver run, under SDL 1.2.15 and over SDL2
+    // alike; a program that sets the variable itself keeps its choice.
+    setenv("SDL_VIDEO_ALLOW_SCREENSAVER", "1", 0);
     if (SDL_Init(SDL_INIT_VIDEO) < 0) std::exit(1);
     SDL_EnableUNICODE(1);
     if (TTF_Init() < 0) {

@@ -257,11 +257,11 @@ void arm() {
 // SDL 1.2's X11 driver does some work only while its event pump runs, and
 // the wait pumps only when it wakes. Two such chores:
 // - The screen saver: SDL 1.2 holds it off by resetting it every few
-//   seconds from the pump. The wait does not wake for that: an idle form
-//   lets the screen saver run, which is what its users expect; while events
-//   or timer ticks come, SDL keeps resetting it. (SDL2, under the SDL 1.2
-//   API over it, suspends the screen saver itself unless the environment
-//   sets SDL_VIDEO_ALLOW_SCREENSAVER=1 before SDL starts.)
+//   seconds from the pump, and SDL2 suspends it outright. A form lets it
+//   run, which is what its users expect: start-up sets
+//   SDL_VIDEO_ALLOW_SCREENSAVER=1 (unless the program set it), so neither
+//   SDL touches it, and the wait does not wake for it. Real input still
+//   resets it in the X server, as for any program.
 // - Full screen: after the window loses or gains the focus, SDL switches
 //   the video mode a moment later, from the pump. So after a focus change
 //   of a full-screen window the wait pumps every few milliseconds for a
