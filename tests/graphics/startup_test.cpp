@@ -38,6 +38,13 @@ TEST(Startup, NormalRunEndsCleanly) {
     EXPECT_EQ(o.out, "main ran\n");
 }
 
+// An idle form lets the screen saver run; a program's own choice is kept.
+TEST(Startup, TheScreenSaverMayRunUnlessTheProgramChoseOtherwise) {
+    const std::string probe = std::string(STARTUP_PROBE) + " --screensaver";
+    EXPECT_EQ(run("env -u SDL_VIDEO_ALLOW_SCREENSAVER SDL_VIDEODRIVER=dummy", probe).out, "screen saver allowed: 1\n");
+    EXPECT_EQ(run("SDL_VIDEO_ALLOW_SCREENSAVER=0 SDL_VIDEODRIVER=dummy", probe).out, "screen saver allowed: 0\n");
+}
+
 // Statics of a user's file that use the environment, whether that file's
 // statics are initialised before the environment's own (linked first, as with
 // a static library) or after them (linked last, as with a shared one).
