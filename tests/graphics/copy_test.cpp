@@ -10,10 +10,10 @@
 #include <string>
 
 #include "graphics.hpp"
-#include "pixels.hpp"
+#include "support.hpp"
 
 using namespace genv;
-using namespace testpx;
+using namespace support;
 
 namespace {
 
@@ -171,11 +171,10 @@ TEST(Blit, CopyOfATransparentCanvasKeepsEveryPixel) {
 class Save : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/velorinth-save-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
+        ASSERT_FALSE(temp.path().empty());
+        dir = temp.path().string();
     }
-    void TearDown() override { std::system(("rm -rf '" + dir + "'").c_str()); }
+    TempDir temp;
     std::string dir;
 };
 

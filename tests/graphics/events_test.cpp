@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "graphics.hpp"
-#include "sdl_events.hpp"
+#include "support.hpp"
 
 using namespace genv;
 using sdlev::button;

@@ -8,10 +8,10 @@
 
 #include "frame.hpp"
 #include "graphics.hpp"
-#include "pixels.hpp"
+#include "support.hpp"
 
 using namespace genv;
-using namespace testpx;
+using namespace support;
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "graphics.hpp"
-#include "pixels.hpp"
+#include "support.hpp"
 
 using namespace genv;
-using namespace testpx;
+using namespace support;
 
 namespace {
 

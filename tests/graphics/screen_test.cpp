@@ -5,10 +5,10 @@
 #include <string>
 
 #include "graphics.hpp"
-#include "pixels.hpp"
+#include "support.hpp"
 
 using namespace genv;
-using namespace testpx;
+using namespace support;
 
 namespace {
 

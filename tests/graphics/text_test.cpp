@@ -14,10 +14,10 @@
 #include "charfaces.hpp"
 #include "graphics.hpp"
 #include "mix.hpp"
-#include "pixels.hpp"
+#include "support.hpp"
 
 using namespace genv;
-using namespace testpx;
+using namespace support;
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "graphics.hpp"
-#include "sdl_events.hpp"
+#include "support.hpp"
 
 namespace {
 long pumps = 0, peeks = 0;

@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "graphics.hpp"
-#include "sdl_events.hpp"
+#include "support.hpp"
 #include "wait.hpp"
 
 using namespace genv;
