@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "form_facts.hpp"
+#include "support.hpp"
 #include "x11session.hpp"
 
 namespace fs = std::filesystem;
@@ -42,12 +43,6 @@ const std::string start_file =
     "January\nFebruary\nMarch\nApril\nMay\nJune\nJuly\nAugust\nSeptember\nOctober\nNovember\nDecember\n"
     "Anastasia\nEve\nEmily\nRose\nNatalie\nEmma\nCaroline\nKeira\n";
 
-std::string hex(std::uint32_t v) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "0x%06X", static_cast<unsigned>(v));
-    return buf;
-}
-
 std::vector<std::string> entries(const fs::path& dir) {
     std::vector<std::string> out;
     for (const auto& e : fs::directory_iterator(dir)) out.push_back(e.path().filename().string());
@@ -60,14 +55,18 @@ struct expected_pixel {
     const char* what;
 };
 
-constexpr std::uint32_t white = 0xFFFFFF, black = 0x000000, chevron = 0xFAFAFA, row_red = 0xFA0000,
-                        pressed_red = 0xFF0000;
+using kit::black;
+using kit::chevron;
+using kit::hex;
+using kit::pressed_red;
+using kit::selected_red;
+using kit::white;
 
 void expect_pixels(const image& img, const std::vector<expected_pixel>& want, const char* shot) {
     for (const expected_pixel& p : want) {
         const std::uint32_t got = img.at(p.x, p.y);
-        EXPECT_EQ(got, p.rgb) << shot << ", " << p.what << ": at (" << p.x << ", " << p.y << ") expected " << hex(p.rgb)
-                              << ", got " << hex(got);
+        EXPECT_EQ(got, p.rgb) << shot << ", " << p.what << ": expected " << hex(p.rgb) << ", got " << hex(got)
+                              << " at (" << p.x << ", " << p.y << ")";
     }
 }
 
@@ -198,8 +197,8 @@ TEST_F(DemoE2E, ScriptedSessionSavesByteForByteAndShowsTheForm) {
                       {73, 120, chevron, "first spinner down chevron tip"},
                       {73, 130, chevron, "second spinner up chevron tip"},
                       {300, 10, white, "first list frame"},
-                      {301, 11, row_red, "first list, selected row 0"},
-                      {489, 38, row_red, "first list, selected row 0"},
+                      {301, 11, selected_red, "first list, selected row 0"},
+                      {489, 38, selected_red, "first list, selected row 0"},
                       {400, 40, white, "first list, line under row 0"},
                       {400, 41, black, "first list, row 1"},
                       {491, 11, black, "first list thumb, top left"},
@@ -208,7 +207,7 @@ TEST_F(DemoE2E, ScriptedSessionSavesByteForByteAndShowsTheForm) {
                       {490, 50, white, "first list track, left"},
                       {499, 50, white, "first list track, right"},
                       {300, 250, white, "second list frame"},
-                      {301, 251, row_red, "second list, selected row 0"},
+                      {301, 251, selected_red, "second list, selected row 0"},
                   },
                   "right after the start");
 
@@ -285,7 +284,7 @@ TEST_F(DemoE2E, ScriptedSessionSavesByteForByteAndShowsTheForm) {
                   {
                       {days_row(0).x, days_row(0).y, black, "first list, row slot 0"},
                       {days_row(1).x, days_row(1).y, black, "first list, row slot 1"},
-                      {days_row(2).x, days_row(2).y, row_red, "first list, row slot 2 selected"},
+                      {days_row(2).x, days_row(2).y, selected_red, "first list, row slot 2 selected"},
                       {days_row(3).x, days_row(3).y, black, "first list, row slot 3"},
                       {495, 54, white, "first list track above the thumb"},
                       {495, 55, black, "first list thumb, first row"},
