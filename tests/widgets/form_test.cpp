@@ -2,7 +2,6 @@
 // widget alone handling the event, every widget drawn, the frame shown),
 // ownership, and each option: Tab focus, a background, mouse capture and
 // timer events to every widget.
-#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -251,12 +250,11 @@ TEST_F(FormTest, TimerEventsCanGoToEveryWidget) {
 
 // Last in this file: once the window is closed, input stays ended.
 TEST_F(FormTest, RunPassesEveryEventUntilTheWindowCloses) {
-    SDL_Event in[] = {sdlev::motion(110, 110, 0), sdlev::key(SDL_KEYDOWN, SDLK_x, 'x'),
-                      sdlev::key(SDL_KEYUP, SDLK_x, 0), sdlev::motion(210, 110, 0)};
-    for (SDL_Event& e : in) ASSERT_EQ(SDL_PushEvent(&e), 0);
-    SDL_Event quit{};
-    quit.type = SDL_QUIT;
-    ASSERT_EQ(SDL_PushEvent(&quit), 0);
+    ASSERT_TRUE(kit::move(110, 110));
+    ASSERT_TRUE(kit::key('x'));
+    ASSERT_TRUE(kit::move(210, 110));
+    kit::close_window();
+    ASSERT_EQ(kit::backlog(), 0u) << "the loop waits once SDL's queue is empty";
     log.clear();
     form.run();
     lines handled;
