@@ -57,16 +57,14 @@ class ListBoxTest : public Screen {
 protected:
     // Builds a list box, keeping what its constructor writes out of the test's output.
     static std::unique_ptr<ListBox> make(const Place& p, std::vector<std::string> items) {
-        ::testing::internal::CaptureStdout();
-        auto lb = std::make_unique<ListBox>(p.x, p.y, p.w, p.h, std::move(items), p.rows);
-        ::testing::internal::GetCapturedStdout();
-        return lb;
+        kit::capture_stdout quiet;
+        return std::make_unique<ListBox>(p.x, p.y, p.w, p.h, std::move(items), p.rows);
     }
 
     static std::string deleting(ListBox& lb, int times = 1) {
-        ::testing::internal::CaptureStdout();
+        kit::capture_stdout out;
         for (int i = 0; i < times; ++i) lb.deleteElement();
-        return ::testing::internal::GetCapturedStdout();
+        return out.stop();
     }
 
     // Draws the list box on a cleared window and reads it back. A row slot is
@@ -110,9 +108,9 @@ TEST_F(ListBoxTest, ConstructorWritesTheRowsInView) {
         const char* want;
     } cases[] = {{19, 7, "7"}, {8, 5, "5"}, {3, 5, "3"}, {0, 5, "0"}, {5, 5, "5"}, {3, 0, "0"}};
     for (const auto& c : cases) {
-        ::testing::internal::CaptureStdout();
+        kit::capture_stdout out;
         ListBox lb(300, 10, 200, 210, counted(c.items), c.rows);
-        EXPECT_EQ(::testing::internal::GetCapturedStdout(), c.want) << c.items << " items, " << c.rows << " rows";
+        EXPECT_EQ(out.stop(), c.want) << c.items << " items, " << c.rows << " rows";
     }
 }
 
@@ -454,9 +452,9 @@ TEST_F(ListBoxTest, RemovingTheSelectedItemIsDeletingItWithoutOutput) {
             removed->handle(ev);
         }
         deleting(*deleted);
-        ::testing::internal::CaptureStdout();
+        kit::capture_stdout out;
         removed->removeElement(static_cast<unsigned>(removed->getSelectedIndex()));
-        EXPECT_EQ(::testing::internal::GetCapturedStdout(), "") << c.name << ": removeElement prints nothing";
+        EXPECT_EQ(out.stop(), "") << c.name << ": removeElement prints nothing";
         EXPECT_EQ(items_of(*removed), items_of(*deleted)) << c.name;
         EXPECT_EQ(removed->getSelectedIndex(), deleted->getSelectedIndex()) << c.name;
         EXPECT_EQ(look(*removed, c.place), look(*deleted, c.place)) << c.name;
@@ -493,9 +491,9 @@ TEST_F(ListBoxTest, RemovingAnotherItemKeepsTheSelectionOnItsItem) {
         auto lb = make(c.place, counted(c.items));
         for (const auto& ev : c.events) lb->handle(ev);
         const std::string kept = lb->getContainerElement(static_cast<unsigned>(lb->getSelectedIndex()));
-        ::testing::internal::CaptureStdout();
+        kit::capture_stdout out;
         lb->removeElement(c.index);
-        EXPECT_EQ(::testing::internal::GetCapturedStdout(), "") << c.name;
+        EXPECT_EQ(out.stop(), "") << c.name;
         EXPECT_EQ(lb->getSelectedIndex(), c.selected) << c.name;
         EXPECT_EQ(lb->getContainerElement(static_cast<unsigned>(lb->getSelectedIndex())), kept)
             << c.name << ": the same item stays selected";
@@ -506,9 +504,9 @@ TEST_F(ListBoxTest, RemovingAnotherItemKeepsTheSelectionOnItsItem) {
 TEST_F(ListBoxTest, ClearEmptiesTheListAndItStartsAfresh) {
     auto lb = make(demo, days_months);
     for (const auto& ev : times(5, pgdn) + times(3, down)) lb->handle(ev);
-    ::testing::internal::CaptureStdout();
+    kit::capture_stdout out;
     lb->clear();
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(out.stop(), "");
     EXPECT_EQ(lb->getContainerSize(), 0u);
     EXPECT_EQ(lb->getSelectedIndex(), -1);
     EXPECT_EQ(look(*lb, demo), Shown{}) << "no rows and no indicator";
