@@ -224,8 +224,8 @@ TEST(BuiltinText, MatchesTheFormulaOnRandomBackgrounds) {
             for (int x = 0; x < w && bad < 3; ++x)
                 if (c.pixel(x, y) != ref[y * w + x]) {
                     ++bad;
-                    ADD_FAILURE() << "round " << round << " at (" << x << ", " << y << ") expected " << std::hex
-                                  << ref[y * w + x] << ", got " << c.pixel(x, y);
+                    ADD_FAILURE() << "round " << round << ": expected " << hex(ref[y * w + x]) << ", got "
+                                  << hex(c.pixel(x, y)) << " at (" << x << ", " << y << ")";
                 }
         EXPECT_EQ(point(c.x(), c.y()), point(px, py)) << "round " << round;
     }
