@@ -657,6 +657,9 @@ bool groutput::open(unsigned w, unsigned h, bool fullscreen) {
         r.own = SDL_CreateRGBSurface(SDL_HWSURFACE | SDL_SRCCOLORKEY, win->w, win->h, 32, 0, 0, 0, 0);
         if (r.own) r.target = r.own;
     }
+    // A new window starts black everywhere: SDL 1.2.15 clears it, the SDL 1.2
+    // API over SDL2 may hand back whatever its memory held.
+    if (win) SDL_FillRect(win, nullptr, 0);
     surface = r.target;
     r.set_recording();
     pen_x = static_cast<int>(w / 2);

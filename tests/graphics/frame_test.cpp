@@ -20,12 +20,18 @@ namespace {
 std::vector<std::uint32_t> convert(const std::vector<std::uint32_t>& colours, int bpp, Uint32 r, Uint32 g, Uint32 b) {
     const int n = static_cast<int>(colours.size());
     SDL_Surface* from = SDL_CreateRGBSurface(SDL_SWSURFACE, n, 1, 32, 0xFF0000, 0xFF00, 0xFF, 0);
-    SDL_Surface* to = SDL_CreateRGBSurface(SDL_SWSURFACE, n, 1, bpp, r, g, b, 0);
+    SDL_Surface* to = SDL_CreateRGBSurface(SDL_SWSURFACE, n, 1, bpp, 0, 0, 0, 0);
     EXPECT_TRUE(from && to);
     std::vector<std::uint32_t> out;
     if (!from || !to) return out;
     for (int i = 0; i < n; ++i) static_cast<std::uint32_t*>(from->pixels)[i] = colours[static_cast<std::size_t>(i)];
-    detail::convert_rect(from, to, {0, 0, n, 1});
+    // The layout is set by hand: SDL over SDL2 makes no surface of masks it
+    // has no format for (10 bits a channel without alpha), as a window can be.
+    SDL_PixelFormat layout = *to->format;
+    layout.Rmask = r, layout.Gmask = g, layout.Bmask = b, layout.Amask = 0;
+    SDL_Surface target = *to;
+    target.format = &layout;
+    detail::convert_rect(from, &target, {0, 0, n, 1});
     for (int i = 0; i < n; ++i)
         out.push_back(bpp == 16 ? static_cast<std::uint16_t*>(to->pixels)[i]
                                 : static_cast<std::uint32_t*>(to->pixels)[i]);
