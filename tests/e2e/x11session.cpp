@@ -139,6 +139,17 @@ xserver::~xserver() {
     }
 }
 
+namespace {
+
+// The pid in an X server's lock file, 0 while there is none to read.
+pid_t lock_holder(const std::string& display) {
+    std::ifstream in("/tmp/.X" + display + "-lock");
+    long pid = 0;
+    return in >> pid ? static_cast<pid_t>(pid) : 0;
+}
+
+}  // namespace
+
 bool xserver::start(std::string* why) {
     for (int n = 90; n < 190; ++n) {
         const std::string d = std::to_string(n);
@@ -162,7 +173,16 @@ bool xserver::start(std::string* why) {
                 gone = true;
                 break;
             }
-            if (exists("/tmp/.X11-unix/X" + d) && xdotool({"getmouselocation"}).status == 0) {
+            // Two servers started on one display at once both see its socket
+            // answer; the lock file names the one that got it.
+            if (exists("/tmp/.X11-unix/X" + d) && lock_holder(d) != pid_) {
+                if (lock_holder(d) > 0) {
+                    ::kill(pid_, SIGTERM);
+                    reap(pid_, 5000, &status);
+                    gone = true;
+                    break;
+                }
+            } else if (exists("/tmp/.X11-unix/X" + d) && xdotool({"getmouselocation"}).status == 0) {
                 const run_result kb = run({"/usr/bin/setxkbmap", "-display", display_, "hu"}, {"PATH=/usr/bin:/bin"});
                 if (kb.status != 0) {
                     if (why) *why = "setxkbmap -display " + display_ + " hu: " + describe_status(kb.status);
