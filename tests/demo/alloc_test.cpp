@@ -12,21 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "allocation_count.hpp"
 #include "demo_form.hpp"
 #include "graphics.hpp"
 #include "support.hpp"
-
-namespace {
-std::atomic<long> allocations{0};
-}
-
-void* operator new(std::size_t n) {
-    ++allocations;
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 using namespace genv;
 using sdlev::button;
@@ -55,7 +44,7 @@ TEST(Allocations, NoneWhileWaitingForEvents) {
     // warm up: the first wait may set things up once
     SDL_PushEvent(&in[0]);
     gin >> ev;
-    const long before = allocations;
+    const long before = support::allocation_count();
     for (int round = 0; round < 50; ++round) {
         for (SDL_Event& e : in) ASSERT_EQ(SDL_PushEvent(&e), 0);
         for (std::size_t i = 1; i < in.size(); ++i) {  // the unknown key is dropped
@@ -63,7 +52,7 @@ TEST(Allocations, NoneWhileWaitingForEvents) {
             ++events;
         }
     }
-    const long used = allocations - before;
+    const long used = support::allocation_count() - before;
     RecordProperty("events", static_cast<int>(events));
     EXPECT_EQ(used, 0) << "allocations while waiting for " << events << " events";
 }
@@ -79,9 +68,9 @@ protected:
     // Allocations made by one pass, less the copies of long texts, which
     // the window's record of the frame the pass showed names.
     long pass(const event& ev, long* texts = nullptr) {
-        const long before = allocations;
+        const long before = support::allocation_count();
         loopPass(ev, w, focus, num1, num2, list1, list2);
-        const long used = allocations - before;
+        const long used = support::allocation_count() - before;
         long long_texts = 0;
         for (const groutput::drawn& d : gout.last_frame())
             if (d.kind == groutput::drawn::text && d.str.size() > std::string().capacity()) ++long_texts;

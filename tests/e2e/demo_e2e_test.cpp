@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "form_facts.hpp"
+#include "server_suite.hpp"
 #include "support.hpp"
 #include "x11session.hpp"
 
@@ -70,25 +71,11 @@ void expect_pixels(const image& img, const std::vector<expected_pixel>& want, co
     }
 }
 
-xserver* server = nullptr;
-std::string server_error;
-
-class DemoE2E : public ::testing::Test {
+class DemoE2E : public ServerSuite {
 protected:
-    static void SetUpTestSuite() {
-        server = new xserver;
-        if (!server->start(&server_error)) {
-            delete server;
-            server = nullptr;
-        }
-    }
-    static void TearDownTestSuite() {
-        delete server;
-        server = nullptr;
-    }
-
     void SetUp() override {
-        ASSERT_NE(server, nullptr) << server_error;
+        ServerSuite::SetUp();
+        if (HasFatalFailure()) return;
         dir = make_dir("velorinth-e2e-XXXXXX");
     }
 

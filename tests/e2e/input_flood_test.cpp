@@ -10,30 +10,15 @@
 #include <string>
 #include <vector>
 
+#include "server_suite.hpp"
 #include "x11session.hpp"
 
 using namespace e2e;
 
 namespace {
 
-xserver* server = nullptr;
-std::string server_error;
-
-class InputE2E : public ::testing::Test {
+class InputE2E : public ServerSuite {
 protected:
-    static void SetUpTestSuite() {
-        server = new xserver;
-        if (!server->start(&server_error)) {
-            delete server;
-            server = nullptr;
-        }
-    }
-    static void TearDownTestSuite() {
-        delete server;
-        server = nullptr;
-    }
-    void SetUp() override { ASSERT_NE(server, nullptr) << server_error; }
-
     // The probe in one of its modes, to its end within timeout_ms; its wait status.
     int run_probe(const std::string& mode, int timeout_ms) {
         spawn_options opt;

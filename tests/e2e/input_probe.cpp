@@ -23,20 +23,9 @@
 #include <new>
 #include <thread>
 
+#include "allocation_count.hpp"
 #include "graphics.hpp"
 #include "wait.hpp"
-
-namespace {
-std::atomic<long> allocations{0};
-}
-
-void* operator new(std::size_t n) {
-    ++allocations;
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 using namespace genv;
 
@@ -76,9 +65,9 @@ int main(int argc, char** argv) {
     event ev;
     long motions = 0, wait_allocations = 0, n = 0;
     for (;;) {
-        const long before = allocations;
+        const long before = support::allocation_count();
         if (!(gin >> ev)) break;
-        wait_allocations += allocations - before;
+        wait_allocations += support::allocation_count() - before;
         if (push && ev.type == ev_timer) return ev.time == pushed_code ? 0 : 5;
         if (term || push) continue;  // the window's own first events
         ++n;
