@@ -29,16 +29,9 @@ event next() {
     return ev;
 }
 
-std::string show(const event& e) {
-    return "{keycode " + std::to_string(e.keycode) + ", pos " + std::to_string(e.pos_x) + "," +
-           std::to_string(e.pos_y) + ", button " + std::to_string(e.button) + ", time " + std::to_string(e.time) +
-           ", type " + std::to_string(e.type) + "}";
-}
-
-bool same(const event& a, const event& b) {
-    return a.keycode == b.keycode && a.pos_x == b.pos_x && a.pos_y == b.pos_y && a.button == b.button &&
-           a.time == b.time && a.type == b.type;
-}
+// Events compared and shown as the test kit does.
+bool same(const event& a, const event& b) { return kit::same_event(a, b); }
+std::string show(const event& e) { return kit::describe(e); }
 
 #define EXPECT_EVENT(got, want) EXPECT_TRUE(same(got, want)) << "expected " << show(want) << ", got " << show(got)
 
