@@ -672,6 +672,7 @@ void groutput::refresh() {
     recorder& r = rec();
     if (r.owner != this || surface != r.target) {
         SDL_Flip(surface);
+        ++r.stats.uploads;
         return;
     }
     ++r.stats.frames;

@@ -283,20 +283,19 @@ void note_focus_change(const SDL_ActiveEvent& a) {
 
 // ---- Sleeping -------------------------------------------------------------------
 
-// The window system's connection, or -1 when the driver has none to wait on
+// The window system's display, or null when the driver has none to wait on
 // (the dummy driver, or no window yet). SDL writes the struct of its own
 // build; the room around ours keeps even a larger one inside our storage.
-int display_fd() {
+Display* x_display() {
     union {
         SDL_SysWMinfo info;
         unsigned char room[1024];
     } wm;
-    std::memset(&wm, 0, sizeof wm);
+    std::memset(&wm, 0, sizeof wm.info);
     SDL_VERSION(&wm.info.version);
-    if (SDL_GetWMInfo(&wm.info) != 1) return -1;
-    if (wm.info.subsystem == SDL_SYSWM_X11 && wm.info.info.x11.display)
-        return ConnectionNumber(wm.info.info.x11.display);
-    return -1;
+    if (SDL_GetWMInfo(&wm.info) != 1) return nullptr;
+    if (wm.info.subsystem == SDL_SYSWM_X11) return wm.info.info.x11.display;
+    return nullptr;
 }
 
 bool dummy_driver() {
@@ -304,12 +303,39 @@ bool dummy_driver() {
     return SDL_VideoDriverName(name, sizeof name) && std::strcmp(name, "dummy") == 0;
 }
 
+// A pump reads whatever the X connection holds, and events that Xlib read
+// during other calls (an upload, a pointer warp, a video mode set: any call
+// that waits for the server's reply) sit in Xlib's queue, where poll() does
+// not see them. So the wait pumps before it sleeps, unless nothing can have
+// talked to the server since the last pump: the display is the same, Xlib
+// has sent no request since (its request count, which also shows calls
+// that still sit in its output buffer), its queue is empty, and the window
+// uploaded nothing (an upload may take a path beside Xlib's counts). All of
+// these are fields read from memory, no call into Xlib or SDL.
+struct pump_mark {
+    Display* display = nullptr;
+    unsigned long next_request = 0;
+    unsigned long uploads = 0;
+};
+pump_mark last_pump;
+
+void mark_pump(Display* d) {
+    last_pump.display = d;
+    last_pump.next_request = d ? NextRequest(d) : 0;
+    last_pump.uploads = gout.stats().uploads;
+}
+
+bool quiet_since_pump(Display* d) {
+    return d && d == last_pump.display && NextRequest(d) == last_pump.next_request && QLength(d) == 0 &&
+           gout.stats().uploads == last_pump.uploads;
+}
+
 // Sleeps until the window system has input, the pipe is written, a signal
 // comes or a chore is due. With a driver that has no connection to wait on
 // (other than the dummy, which gets input only through SDL's queue), and
 // without the pipe, it looks again every 10 ms, as SDL's own wait does.
-void sleep_until_input() {
-    const int fd = display_fd();
+void sleep_until_input(Display* d) {
+    const int fd = d ? ConnectionNumber(d) : -1;
     int timeout = -1;
     if (wake_pipe[0] < 0 || (fd < 0 && !dummy_driver())) timeout = 10;
     if (chores_due) {
@@ -332,23 +358,31 @@ void sleep_until_input() {
 enum class taken { event, none, quit };
 
 // The next SDL event: from the ring, or after one look at SDL's queue and
-// one pump, or, when block is set, after a sleep. Each wake-up pumps once.
+// one pump, or, when block is set, after a sleep. Each wake-up pumps once;
+// before the first sleep of a wait the pump is left out when nothing can
+// have talked to the window system since the last one.
 taken next_sdl_event(SDL_Event& se, bool block) {
-    bool looked = false;
+    bool looked = false, woke = false;
+    Display* d = nullptr;
     for (;;) {
         if (quit_due()) return taken::quit;
         if (ring().pop(se)) return taken::event;
         if (!looked) {
             // What SDL has queued is older than anything still with the window system.
             if (!take_sdl_queue()) return taken::quit;
-            pump();
-            if (!take_sdl_queue()) return taken::quit;
+            if (!woke) d = x_display();  // a sleep changes no display
+            if (woke || !block || !quiet_since_pump(d)) {
+                pump();
+                mark_pump(d);
+                if (!take_sdl_queue()) return taken::quit;
+            }
             looked = true;
             continue;
         }
         if (!block) return taken::none;
-        sleep_until_input();
+        sleep_until_input(d);
         looked = false;
+        woke = true;
     }
 }
 
@@ -427,6 +461,7 @@ grinput::grinput() {
     r.head = r.tail.load();
     quit_at.store(no_quit);
     quit_signalled.store(false);
+    last_pump = pump_mark{};
     arm();
 }
 
