@@ -155,28 +155,14 @@ void canvas::draw_segment(long long dx, long long dy) {
     }
     surface_lock lock(surface);
     if (!lock.ok()) return;
-    const int sx = dx > 0 ? 1 : -1, sy = dy > 0 ? 1 : -1;
-    const long long ax = std::llabs(dx), ay = std::llabs(dy);  // offsets span at most 2^32
-    const bool x_major = ax >= ay;
-    const long long lng = x_major ? ax : ay, shrt = x_major ? ay : ax;
-    const int straight_x = x_major ? sx : 0, straight_y = x_major ? 0 : sy;
-
+    detail::line_walk w(pen_x, pen_y, dx, dy);  // offsets span at most 2^32
     row(surface, pen_y)[pen_x] = pen_color;
-    long long err = 0;
-    for (long long i = 0; i < lng; ++i) {
-        err += shrt;
+    for (long long i = 0; i < w.lng; ++i) {
         int nx, ny;
-        if (err >= lng) {
-            nx = pen_x + sx;
-            ny = pen_y + sy;
-            err -= lng;
-        } else {
-            nx = pen_x + straight_x;
-            ny = pen_y + straight_y;
-        }
+        w.next(nx, ny);
         if (!on_surface(surface, nx, ny)) return;
-        pen_x = nx;
-        pen_y = ny;
+        pen_x = w.x = nx;
+        pen_y = w.y = ny;
         row(surface, pen_y)[pen_x] = pen_color;
     }
 }
