@@ -54,7 +54,6 @@ struct command {
     std::uint64_t font;       // TrueType text: the font it was rendered with
     SDL_Surface* image;       // TrueType text, copy: what is blitted (owned)
     rect area;                // every pixel it writes lies here, on the surface
-    std::uint64_t hash;
 };
 
 struct frame {
@@ -129,29 +128,6 @@ recorder& rec() {
     return *r;
 }
 
-// A hash of everything that tells two commands apart, the text included;
-// the steps are independent, so they cost little more than one.
-std::uint64_t hash_of(const command& c, const char* text) {
-    constexpr std::uint64_t k1 = 0x9E3779B97F4A7C15ull, k2 = 0xC2B2AE3D27D4EB4Full, k3 = 0x165667B19E3779F9ull;
-    std::uint64_t h = (static_cast<std::uint64_t>(c.kind) << 32 | c.colour) * k1;
-    h ^= (static_cast<std::uint64_t>(static_cast<std::uint32_t>(c.x)) << 32 | static_cast<std::uint32_t>(c.y)) * k2;
-    h ^= (static_cast<std::uint64_t>(c.dx) * k3) ^ (static_cast<std::uint64_t>(c.dy) * k1) ^
-         (static_cast<std::uint64_t>(c.steps) * k2) ^ (c.font * k3);
-    h ^= (static_cast<std::uint64_t>(static_cast<std::uint32_t>(c.area.x0)) << 32 |
-          static_cast<std::uint32_t>(c.area.y0)) *
-         k3;
-    std::uint64_t t = c.len;
-    std::uint32_t i = 0;
-    for (; i + 8 <= c.len; i += 8) {
-        std::uint64_t v;
-        std::memcpy(&v, text + i, 8);
-        t = (t ^ v) * k1;
-        t ^= t >> 29;
-    }
-    for (; i < c.len; ++i) t = (t ^ static_cast<unsigned char>(text[i])) * k2;
-    return h ^ (t * k3) ^ (t >> 31);
-}
-
 bool same_pixels(SDL_Surface* a, SDL_Surface* b) {
     if (a->w != b->w || a->h != b->h || a->format->BytesPerPixel != b->format->BytesPerPixel) return false;
     detail::surface_lock la(a), lb(b);
@@ -167,8 +143,8 @@ bool same_pixels(SDL_Surface* a, SDL_Surface* b) {
 bool same(const frame& fa, std::size_t i, const frame& fb, std::size_t j) {
     const command& a = fa.cmds[i];
     const command& b = fb.cmds[j];
-    if (a.hash != b.hash || !a.matchable || !b.matchable || a.kind != b.kind || a.colour != b.colour || a.x != b.x ||
-        a.y != b.y || a.dx != b.dx || a.dy != b.dy || a.steps != b.steps || a.font != b.font || a.len != b.len ||
+    if (!a.matchable || !b.matchable || a.kind != b.kind || a.colour != b.colour || a.x != b.x || a.y != b.y ||
+        a.dx != b.dx || a.dy != b.dy || a.steps != b.steps || a.font != b.font || a.len != b.len ||
         a.area.x0 != b.area.x0 || a.area.y0 != b.area.y0 || a.area.x1 != b.area.x1 || a.area.y1 != b.area.y1)
         return false;
     if (a.len && std::memcmp(fa.text.data() + a.at, fb.text.data() + b.at, a.len) != 0) return false;
@@ -203,7 +179,6 @@ void done(command& c, const std::string* s = nullptr) {
         c.len = static_cast<std::uint32_t>(s->size());
         r.cur.text += *s;
     }
-    c.hash = hash_of(c, r.cur.text.data() + c.at);
     if (r.cur.cmds.size() >= max_commands || r.cur.text.size() >= max_text) {
         // Draw it and start afresh: the next refresh shows the window whole.
         detail::flush();
