@@ -1,9 +1,10 @@
 // Events that Xlib read from the X connection during another call sit in
 // its own queue, where a sleep on the connection does not see them. The
 // wait still hands them out at once, with no input after them: the motion
-// of a pointer warp, an event pushed from the program's own thread, and key presses that came in while the program
-// uploaded a frame. And a pointer motion that changes nothing on screen
-// costs one pump per sleep, not one more before each sleep.
+// of a pointer warp, an event pushed from the program's own thread, and key
+// presses that came in while the program uploaded a frame. And a pointer
+// motion that changes nothing on screen costs one pump per sleep, not one
+// more before each sleep.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -12,30 +13,14 @@
 #include <string>
 #include <vector>
 
+#include "server_suite.hpp"
 #include "x11session.hpp"
 
 using namespace e2e;
 
 namespace {
 
-xserver* server = nullptr;
-std::string server_error;
-
-class QueuedInput : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        server = new xserver;
-        if (!server->start(&server_error)) {
-            delete server;
-            server = nullptr;
-        }
-    }
-    static void TearDownTestSuite() {
-        delete server;
-        server = nullptr;
-    }
-    void SetUp() override { ASSERT_NE(server, nullptr) << server_error; }
-};
+class QueuedInput : public ServerSuite {};
 
 // "pumps <n> sleeps <m>" reports in the probe's output, in order.
 std::vector<std::pair<long, long>> reports(const std::string& out) {
