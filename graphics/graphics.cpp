@@ -61,12 +61,14 @@ canvas::canvas(const canvas& c)
         pen_x = px;
         pen_y = py;
     }
+    // A copy of a canvas with a font renders it blended, whatever the original does.
     if (c.font) {
         const int size = c.font_size < 0 ? 16 : c.font_size;
         font = TTF_OpenFont(c.font_file.c_str(), size);
         if (font) {
             font_file = c.font_file;
             font_size = size;
+            antialias = true;
         }
     }
 }

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -54,6 +55,38 @@ TEST(Copy, IsDeepAndIndependent) {
     EXPECT_TRUE(pixel_is(c, 12, 7, 0xFF0000));
     c << move_to(0, 0) << box(1, 1);
     EXPECT_TRUE(pixel_is(copy, 0, 0, 0x000000));
+}
+
+// White text on black: blended text has pixels between black and white at
+// its edges, solid text has none. A copy of a canvas with a TrueType font
+// opens the font again and renders it blended, whatever the original does.
+TEST(Copy, RendersItsTrueTypeFontBlended) {
+    const auto intermediate = [](const canvas& c) {
+        int n = 0;
+        for (int y = 0; y < c.height(); ++y)
+            for (int x = 0; x < c.width(); ++x) {
+                const std::uint32_t v = c.pixel(x, y) & 0xFFFFFF;
+                if (v != 0 && v != 0xFFFFFF) ++n;
+            }
+        return n;
+    };
+    const auto write = [](canvas& c) { c << move_to(2, 2) << color(255, 255, 255) << text("Wavy sails"); };
+    for (const bool blended : {false, true}) {
+        SCOPED_TRACE(blended ? "blended original" : "solid original");
+        canvas c(120, 40);
+        ASSERT_TRUE(c.load_font(DEJAVU_SANS, 20, blended));
+        canvas copy(c);
+        ASSERT_GT(copy.cascent(), 13) << "the copy has the TrueType font, not the built-in one";
+        EXPECT_EQ(copy.twidth("Wavy sails"), c.twidth("Wavy sails"));
+        write(c);
+        write(copy);
+        ASSERT_FALSE(painted(copy).empty());
+        if (blended)
+            EXPECT_GT(intermediate(c), 0) << "the blended original";
+        else
+            EXPECT_EQ(intermediate(c), 0) << "the solid original";
+        EXPECT_GT(intermediate(copy), 0) << "the copy renders blended";
+    }
 }
 
 TEST(Blit, MinusOneMeansTheWholeSource) {

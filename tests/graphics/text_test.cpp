@@ -352,7 +352,7 @@ TEST(Copy, ReopensTheFont) {
     probe copy(c);
     EXPECT_TRUE(copy.has_font());
     EXPECT_EQ(copy.size(), 22);
-    EXPECT_FALSE(copy.blended()) << "the copy renders like the original";
+    EXPECT_TRUE(copy.blended()) << "a copy renders blended, whatever the original does";
     EXPECT_EQ(copy.cascent(), c.cascent());
     EXPECT_EQ(copy.twidth("abc"), c.twidth("abc"));
 }
