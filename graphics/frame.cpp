@@ -26,7 +26,10 @@
 #include <vector>
 
 #include "graphics.hpp"
+#include "keys.hpp"
 #include "surface_access.hpp"
+#include "wait.hpp"
+#include "x11_window.hpp"
 
 namespace genv {
 
@@ -83,6 +86,8 @@ struct recorder {
     SDL_Surface* target = nullptr;  // what the frames are drawn on: own or window
     bool on = true;                 // the debug switch
     bool flips = false;             // a real double buffer: frames are flipped whole, never recorded
+    bool over_sdl2 = false;         // SDL presents a partial upload only later, from a pump
+    unsigned long sdl_uploads = 0;  // uploads through SDL's calls
     bool have_last = false;
     std::size_t applied = 0;  // commands of cur already drawn, by a flush
     std::uint64_t font_gen = 0;
@@ -390,7 +395,13 @@ void upload(recorder& r, const std::vector<rect>& rs) {
         r.stats.uploaded += static_cast<unsigned long long>(x.area());
     }
     if (r.sdl_rects.empty()) return;
-    SDL_UpdateRects(r.window, static_cast<int>(r.sdl_rects.size()), r.sdl_rects.data());
+    if (detail::direct_active()) {
+        detail::direct_upload(r.sdl_rects.data(), static_cast<int>(r.sdl_rects.size()));
+    } else {
+        SDL_UpdateRects(r.window, static_cast<int>(r.sdl_rects.size()), r.sdl_rects.data());
+        ++r.sdl_uploads;
+        if (r.over_sdl2) detail::note_late_present();
+    }
     ++r.stats.uploads;
     r.stats.rects += r.sdl_rects.size();
 }
@@ -399,7 +410,13 @@ void upload_whole(recorder& r) {
     SDL_Surface* shown = r.window ? r.window : r.target;
     if (!shown) return;
     if (r.own) detail::convert_rect(r.own, r.window, r.whole());
-    SDL_Flip(shown);
+    if (detail::direct_active() && shown == r.window) {
+        const SDL_Rect all = {0, 0, static_cast<Uint16>(shown->w), static_cast<Uint16>(shown->h)};
+        detail::direct_upload(&all, 1);
+    } else {
+        SDL_Flip(shown);
+        ++r.sdl_uploads;
+    }
     ++r.stats.uploads;
     ++r.stats.rects;
     r.stats.uploaded += static_cast<unsigned long long>(shown->w) * static_cast<unsigned long long>(shown->h);
@@ -531,6 +548,7 @@ void detail::flush() {
 void detail::forget(const canvas* c) {
     recorder& r = rec();
     if (c != r.owner) return;
+    detail::direct_close();
     r.reset();
     r.owner = nullptr;
     r.own = nullptr;
@@ -619,6 +637,9 @@ bool groutput::open(unsigned w, unsigned h, bool fullscreen) {
     r.reset();
     r.reserve();
     r.own = nullptr;
+    detail::direct_close();
+    detail::prefer_plain_renderer();
+    r.over_sdl2 = detail::sdl_over_sdl2();
     Uint32 flags = SDL_HWSURFACE | SDL_DOUBLEBUF;
     if (fullscreen) flags |= SDL_FULLSCREEN;
     SDL_Surface* win = SDL_SetVideoMode(static_cast<int>(w), static_cast<int>(h), detail::window_bpp, flags);
@@ -635,6 +656,7 @@ bool groutput::open(unsigned w, unsigned h, bool fullscreen) {
     // A new window starts black everywhere: SDL 1.2.15 clears it, the SDL 1.2
     // API over SDL2 may hand back whatever its memory held.
     if (win) SDL_FillRect(win, nullptr, 0);
+    if (win && !r.own && !r.flips) detail::direct_open(win);
     surface = r.target;
     r.set_recording();
     pen_x = static_cast<int>(w / 2);
@@ -648,6 +670,7 @@ void groutput::refresh() {
     if (r.owner != this || surface != r.target) {
         SDL_Flip(surface);
         ++r.stats.uploads;
+        ++r.sdl_uploads;
         return;
     }
     ++r.stats.frames;
@@ -698,6 +721,8 @@ void groutput::set_recording(bool on) {
 bool groutput::recording() const { return detail::recorded(this); }
 
 const groutput::frame_stats& groutput::stats() const { return rec().stats; }
+
+unsigned long detail::uploads_through_sdl() { return rec().sdl_uploads; }
 
 std::vector<groutput::drawn> groutput::last_frame() const {
     const recorder& r = rec();

@@ -110,6 +110,11 @@ struct line_walk {
     }
 };
 
+// How many uploads went through SDL's own calls (an upload straight into
+// the X window does not count): each may have talked to the window system
+// beside Xlib's request count.
+unsigned long uploads_through_sdl();
+
 // Writes the rectangle r (inside s) with the colour, row by row.
 void fill_rect(SDL_Surface* s, const rect& r, std::uint32_t colour);
 

@@ -125,7 +125,7 @@ public:
     struct frame_stats {
         unsigned long frames = 0;         // refreshes of the window
         unsigned long unchanged = 0;      // of them, frames equal to the one before: nothing drawn or uploaded
-        unsigned long uploads = 0;        // calls of SDL_Flip and SDL_UpdateRects
+        unsigned long uploads = 0;        // uploads of the window: one per refresh that changed it
         unsigned long rects = 0;          // rectangles uploaded
         unsigned long long uploaded = 0;  // pixels uploaded
         unsigned long long filled = 0;    // pixels written by boxes

@@ -22,8 +22,10 @@
 #include <vector>
 
 #include "graphics.hpp"
+#include "frame.hpp"
 #include "keys.hpp"
 #include "wait.hpp"
+#include "x11_window.hpp"
 
 // The wait sleeps on the X connection that SDL_GetWMInfo hands out. Without
 // the X11 headers SDL's configuration declares a smaller SDL_SysWMinfo than
@@ -322,12 +324,23 @@ pump_mark last_pump;
 void mark_pump(Display* d) {
     last_pump.display = d;
     last_pump.next_request = d ? NextRequest(d) : 0;
-    last_pump.uploads = gout.stats().uploads;
+    last_pump.uploads = detail::uploads_through_sdl();
 }
+
+// SDL over SDL2 presents an upload of part of the window only once a frame
+// period (1000 / the display's refresh rate, or 15 ms) has passed since its
+// last present, and then only from a later pump or upload. While such a
+// present may still be pending, the wait wakes every late_present_step_ms
+// to pump, for late_present_span_ms after the upload: enough for displays
+// down to 20 Hz. Then it sleeps until input comes again.
+constexpr Uint32 late_present_step_ms = 17;
+constexpr Uint32 late_present_span_ms = 52;
+Uint32 late_present_until = 0;
+bool late_present_due = false;
 
 bool quiet_since_pump(Display* d) {
     return d && d == last_pump.display && NextRequest(d) == last_pump.next_request && QLength(d) == 0 &&
-           gout.stats().uploads == last_pump.uploads;
+           detail::uploads_through_sdl() == last_pump.uploads;
 }
 
 // Sleeps until the window system has input, the pipe is written, a signal
@@ -338,6 +351,13 @@ void sleep_until_input(Display* d) {
     const int fd = d ? ConnectionNumber(d) : -1;
     int timeout = -1;
     if (wake_pipe[0] < 0 || (fd < 0 && !dummy_driver())) timeout = 10;
+    if (late_present_due) {
+        if (static_cast<Sint32>(late_present_until - SDL_GetTicks()) > 0) {
+            if (timeout < 0 || static_cast<Uint32>(timeout) > late_present_step_ms) timeout = late_present_step_ms;
+        } else {
+            late_present_due = false;
+        }
+    }
     if (chores_due) {
         const Uint32 now = SDL_GetTicks();
         if (static_cast<Sint32>(chores_until - now) > 0) {
@@ -448,6 +468,15 @@ void stop_timer_thread() {
 
 }  // namespace
 
+void detail::note_own_requests(Display* d, unsigned long before) {
+    if (d && d == last_pump.display && last_pump.next_request == before) last_pump.next_request = NextRequest(d);
+}
+
+void detail::note_late_present() {
+    late_present_until = SDL_GetTicks() + late_present_span_ms;
+    late_present_due = true;
+}
+
 void detail::stop_timer() {
     give_back_quit_signals();
     stop_timer_thread();
@@ -516,6 +545,9 @@ bool grinput::next_event(event& ev, bool block) {
                 return true;
             case SDL_ACTIVEEVENT:
                 note_focus_change(se.active);
+                continue;
+            case SDL_VIDEOEXPOSE:
+                detail::window_exposed();
                 continue;
             default:
                 continue;
