@@ -292,6 +292,7 @@ demo::demo(const xserver& x, const std::string& program, const std::string& dir,
     if (opt.as_nobody)
         argv = {"/usr/bin/setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups", "--pdeathsig=KILL", "--"};
     argv.push_back(program);
+    argv.insert(argv.end(), opt.args.begin(), opt.args.end());
     pid_ = spawn(argv, so);
     ::close(fds[1]);
     pipe_ = fds[0];

@@ -80,8 +80,9 @@ struct image {
 bool screenshot(const xserver& x, const std::string& window, image* out, std::string* why);
 
 struct demo_options {
-    bool as_nobody = false;     // drop to user nobody (root only)
-    long file_size_limit = -1;  // RLIMIT_FSIZE in bytes, -1 for none
+    bool as_nobody = false;         // drop to user nobody (root only)
+    long file_size_limit = -1;      // RLIMIT_FSIZE in bytes, -1 for none
+    std::vector<std::string> args;  // the program's arguments
 };
 
 // The real demo, started in a working directory of the test's choosing.
