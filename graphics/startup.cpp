@@ -9,7 +9,9 @@
 // Start, at the first startup object:
 //   1. SDL with video, then Unicode key translation, then SDL_ttf; if either
 //      library cannot start, the process ends with status 1 before any user
-//      code runs, and prints nothing;
+//      code runs, and prints nothing. What start-up tells SDL through the
+//      environment it tells SDL's start alone: afterwards the environment is
+//      as the program had it, and children inherit nothing of ours;
 //   2. the screen and the input, built in storage whose address gout and gin
 //      hold from before any code runs.
 // End, at the last startup object, in the reverse order:
@@ -22,6 +24,8 @@
 
 #include <cstdlib>
 #include <new>
+#include <optional>
+#include <string>
 
 #include "graphics.hpp"
 #include "wait.hpp"
@@ -52,6 +56,39 @@ in_place<grinput> input;
 constexpr groutput* screen_address = &screen.object;
 constexpr grinput* input_address = &input.object;
 
+// An environment variable with a value of ours while the object lives, then
+// as the program had it: its own value again, or unset.
+class env_for_start {
+public:
+    env_for_start(const char* name, const char* value) : name_(name) {
+        if (const char* own = std::getenv(name)) had_ = own;
+        setenv(name, value, 1);
+    }
+    ~env_for_start() {
+        if (had_)
+            setenv(name_, had_->c_str(), 1);
+        else
+            unsetenv(name_);
+    }
+    env_for_start(const env_for_start&) = delete;
+    env_for_start& operator=(const env_for_start&) = delete;
+
+private:
+    const char* name_;
+    std::optional<std::string> had_;
+};
+
+// SDL 1.2.15 reads the screen saver's variable when its X11 driver starts,
+// SDL2 when its video starts (sdl12-compat never reads it itself): both
+// within SDL_Init, and never again.
+bool start_sdl() {
+    // An idle form lets the screen saver run, under SDL 1.2.15 and over SDL2
+    // alike; a program that sets the variable itself keeps its choice.
+    std::optional<env_for_start> saver;
+    if (!std::getenv("SDL_VIDEO_ALLOW_SCREENSAVER")) saver.emplace("SDL_VIDEO_ALLOW_SCREENSAVER", "1");
+    return SDL_Init(SDL_INIT_VIDEO) == 0;
+}
+
 }  // namespace
 
 groutput& gout = *screen_address;
@@ -68,10 +105,7 @@ groutput::groutput() = default;
 // SDL_GetTicks works without the subsystem.
 detail::startup::startup() {
     if (users++ > 0) return;
-    // An idle form lets the screen saver run, under SDL 1.2.15 and over SDL2
-    // alike; a program that sets the variable itself keeps its choice.
-    setenv("SDL_VIDEO_ALLOW_SCREENSAVER", "1", 0);
-    if (SDL_Init(SDL_INIT_VIDEO) < 0) std::exit(1);
+    if (!start_sdl()) std::exit(1);
     SDL_EnableUNICODE(1);
     if (TTF_Init() < 0) {
         SDL_Quit();

@@ -1,5 +1,9 @@
-// Draws one frame and exits; run by the start-up tests. With --screensaver
-// it tells what start-up left SDL to do about the screen saver.
+// Draws one frame and exits; run by the start-up tests. With --environment
+// it tells what start-up left in the environment and what SDL does about
+// the screen saver.
+#include <SDL.h>
+#include <dlfcn.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -8,10 +12,36 @@
 
 using namespace genv;
 
+namespace {
+
+void print_variable(const char* name) {
+    const char* v = std::getenv(name);
+    std::printf("%s: %s\n", name, v ? v : "(unset)");
+}
+
+// SDL 1.2.15 keeps the choice to itself. The SDL 1.2 API over SDL2 has SDL2
+// loaded, which answers.
+void print_screen_saver() {
+    if (SDL_Linked_Version()->patch < 50) {
+        std::puts("screen saver: not told by SDL 1.2.15");
+        return;
+    }
+    void* sdl2 = dlopen("libSDL2-2.0.so.0", RTLD_LAZY | RTLD_NOLOAD);
+    using query_fn = SDL_bool (*)();
+    const auto enabled = sdl2 ? reinterpret_cast<query_fn>(dlsym(sdl2, "SDL_IsScreenSaverEnabled")) : nullptr;
+    if (!enabled)
+        std::puts("screen saver: SDL2 not found");
+    else
+        std::printf("screen saver: %s\n", enabled() ? "allowed" : "held off");
+    if (sdl2) dlclose(sdl2);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-    if (argc > 1 && std::strcmp(argv[1], "--screensaver") == 0) {
-        const char* v = std::getenv("SDL_VIDEO_ALLOW_SCREENSAVER");
-        std::printf("screen saver allowed: %s\n", v ? v : "(unset)");
+    if (argc > 1 && std::strcmp(argv[1], "--environment") == 0) {
+        print_variable("SDL_VIDEO_ALLOW_SCREENSAVER");
+        print_screen_saver();
         return 0;
     }
     if (!gout.open(40, 30, false)) return 3;

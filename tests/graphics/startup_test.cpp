@@ -38,11 +38,30 @@ TEST(Startup, NormalRunEndsCleanly) {
     EXPECT_EQ(o.out, "main ran\n");
 }
 
-// An idle form lets the screen saver run; a program's own choice is kept.
-TEST(Startup, TheScreenSaverMayRunUnlessTheProgramChoseOtherwise) {
-    const std::string probe = std::string(STARTUP_PROBE) + " --screensaver";
-    EXPECT_EQ(run("env -u SDL_VIDEO_ALLOW_SCREENSAVER SDL_VIDEODRIVER=dummy", probe).out, "screen saver allowed: 1\n");
-    EXPECT_EQ(run("SDL_VIDEO_ALLOW_SCREENSAVER=0 SDL_VIDEODRIVER=dummy", probe).out, "screen saver allowed: 0\n");
+// Start-up lets the screen saver run unless the program chose otherwise, and
+// leaves the variable as the program had it, for its children too.
+TEST(Startup, TheScreenSaverMayRunAndTheEnvironmentStaysTheProgramsOwn) {
+    const std::string probe = std::string(STARTUP_PROBE) + " --environment";
+    const struct {
+        const char* env;
+        const char* variable;
+        const char* saver;
+    } cases[] = {
+        {"env -u SDL_VIDEO_ALLOW_SCREENSAVER", "(unset)", "allowed"},
+        {"SDL_VIDEO_ALLOW_SCREENSAVER=1", "1", "allowed"},
+        {"SDL_VIDEO_ALLOW_SCREENSAVER=0", "0", "held off"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.env);
+        const outcome o = run(std::string(c.env) + " SDL_VIDEODRIVER=dummy", probe);
+        ASSERT_EQ(o.status, 0);
+        EXPECT_NE(o.out.find(std::string("SDL_VIDEO_ALLOW_SCREENSAVER: ") + c.variable + "\n"), std::string::npos)
+            << o.out;
+        // SDL 1.2.15 has no call that tells; there the variable's value is all that shows.
+        if (o.out.find("screen saver: not told by SDL 1.2.15") == std::string::npos) {
+            EXPECT_NE(o.out.find(std::string("screen saver: ") + c.saver + "\n"), std::string::npos) << o.out;
+        }
+    }
 }
 
 // Statics of a user's file that use the environment, whether that file's
