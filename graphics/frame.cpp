@@ -25,6 +25,7 @@
 #include <utility>
 #include <vector>
 
+#include "driver.hpp"
 #include "graphics.hpp"
 #include "keys.hpp"
 #include "surface_access.hpp"
@@ -628,6 +629,11 @@ void detail::convert_rect(SDL_Surface* from, SDL_Surface* to, const rect& r) {
 // The window ----------------------------------------------------------------
 
 bool groutput::open(unsigned w, unsigned h, bool fullscreen) {
+    if (!detail::video_driver_shows_window()) {
+        pen_x = static_cast<int>(w / 2), pen_y = static_cast<int>(h / 2);
+        surface = nullptr;
+        return false;
+    }
     recorder& r = rec();
     // Our own surface goes with the window it stood for; SDL frees the window's.
     if (r.owner == this && r.own && surface == r.own) {

@@ -11,7 +11,14 @@
 //      library cannot start, the process ends with status 1 before any user
 //      code runs, and prints nothing. What start-up tells SDL through the
 //      environment it tells SDL's start alone: afterwards the environment is
-//      as the program had it, and children inherit nothing of ours;
+//      as the program had it, and children inherit nothing of ours. Unless
+//      the program names a video driver in SDL_VIDEODRIVER, SDL gets only
+//      drivers that show a window: X11, then Wayland where a compositor is
+//      named; SDL on its own would go on to whatever starts (a text-mode
+//      driver on a terminal, the console's frame buffer or KMS/DRM, SDL2's
+//      offscreen driver) and run a program with no window anyone sees.
+//      With no display at all SDL runs the dummy driver, so that canvases
+//      still work and gout.open fails;
 //   2. the screen and the input, built in storage whose address gout and gin
 //      hold from before any code runs.
 // End, at the last startup object, in the reverse order:
@@ -27,6 +34,7 @@
 #include <optional>
 #include <string>
 
+#include "driver.hpp"
 #include "graphics.hpp"
 #include "wait.hpp"
 
@@ -78,15 +86,36 @@ private:
     std::optional<std::string> had_;
 };
 
-// SDL 1.2.15 reads the screen saver's variable when its X11 driver starts,
-// SDL2 when its video starts (sdl12-compat never reads it itself): both
-// within SDL_Init, and never again.
+// False once start-up fell back to the dummy driver.
+bool window_driver = true;
+
+bool start_video_with(const char* driver) {
+    const env_for_start named("SDL_VIDEODRIVER", driver);
+    if (SDL_Init(SDL_INIT_VIDEO) == 0) return true;
+    // The SDL 1.2 API over SDL2 counts video as started even when it failed.
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return false;
+}
+
+// SDL 1.2.15 and SDL2 read SDL_VIDEODRIVER and the screen saver's variable
+// within SDL_Init only (SDL 1.2.15 the latter when its X11 driver starts,
+// SDL2 when its video starts; sdl12-compat reads neither itself).
 bool start_sdl() {
     // An idle form lets the screen saver run, under SDL 1.2.15 and over SDL2
     // alike; a program that sets the variable itself keeps its choice.
     std::optional<env_for_start> saver;
     if (!std::getenv("SDL_VIDEO_ALLOW_SCREENSAVER")) saver.emplace("SDL_VIDEO_ALLOW_SCREENSAVER", "1");
-    return SDL_Init(SDL_INIT_VIDEO) == 0;
+    const char* named = std::getenv("SDL_VIDEODRIVER");
+    if (named && *named) return SDL_Init(SDL_INIT_VIDEO) == 0;
+    // SDL 1.2.15 has no Wayland driver and fails at once. SDL2 tries a
+    // compositor only where one is named: without XDG_RUNTIME_DIR the
+    // attempt prints a line.
+    if (start_video_with("x11")) return true;
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if (wayland && *wayland && start_video_with("wayland")) return true;
+    if (!start_video_with("dummy")) return false;
+    window_driver = false;
+    return true;
 }
 
 }  // namespace
@@ -95,6 +124,8 @@ groutput& gout = *screen_address;
 grinput& gin = *input_address;
 
 groutput& groutput::instance() { return gout; }
+
+bool detail::video_driver_shows_window() { return window_driver; }
 
 grinput& grinput::instance() { return gin; }
 

@@ -1,6 +1,6 @@
 // Draws one frame and exits; run by the start-up tests. With --environment
-// it tells what start-up left in the environment and what SDL does about
-// the screen saver.
+// it tells what start-up left in the environment, what SDL does about the
+// screen saver and whether a window opens.
 #include <SDL.h>
 #include <dlfcn.h>
 
@@ -41,7 +41,9 @@ void print_screen_saver() {
 int main(int argc, char** argv) {
     if (argc > 1 && std::strcmp(argv[1], "--environment") == 0) {
         print_variable("SDL_VIDEO_ALLOW_SCREENSAVER");
+        print_variable("SDL_VIDEODRIVER");
         print_screen_saver();
+        std::printf("window: %s\n", gout.open(40, 30, false) ? "opened" : "none");
         return 0;
     }
     if (!gout.open(40, 30, false)) return 3;

@@ -64,6 +64,28 @@ TEST(Startup, TheScreenSaverMayRunAndTheEnvironmentStaysTheProgramsOwn) {
     }
 }
 
+// Without a display SDL gets the dummy driver, which opens no window; one the
+// environment names does. Either way the variable stays as the program had it.
+TEST(Startup, TheVideoDriverStaysTheProgramsOwn) {
+    const std::string probe = std::string(STARTUP_PROBE) + " --environment";
+    const struct {
+        const char* env;
+        const char* variable;
+        const char* window;
+    } cases[] = {
+        {"env -u SDL_VIDEODRIVER", "(unset)", "none"},
+        {"SDL_VIDEODRIVER=", "", "none"},
+        {"SDL_VIDEODRIVER=dummy", "dummy", "opened"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.env);
+        const outcome o = run(std::string("env -u DISPLAY -u WAYLAND_DISPLAY ") + c.env, probe);
+        ASSERT_EQ(o.status, 0);
+        EXPECT_NE(o.out.find(std::string("SDL_VIDEODRIVER: ") + c.variable + "\n"), std::string::npos) << o.out;
+        EXPECT_NE(o.out.find(std::string("window: ") + c.window + "\n"), std::string::npos) << o.out;
+    }
+}
+
 // Statics of a user's file that use the environment, whether that file's
 // statics are initialised before the environment's own (linked first, as with
 // a static library) or after them (linked last, as with a shared one).
