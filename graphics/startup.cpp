@@ -21,13 +21,17 @@
 //      still work and gout.open fails;
 //   2. the screen and the input, built in storage whose address gout and gin
 //      hold from before any code runs.
-// End, at the last startup object, in the reverse order:
+// End, at the last startup object, in the process that started: a child
+// made with fork() that ends with exit() runs the destructors too, and SDL,
+// the X connection and the screen it inherited are its parent's. There the
+// end leaves them alone. Otherwise, in the reverse order:
 //   1. the periodic timer, whose thread pushes into SDL's queue;
 //   2. the input, then the screen, which closes its font while SDL_ttf runs
 //      (the window's surface belongs to SDL, which frees it when it ends);
 //   3. SDL_Quit, then TTF_Quit.
 #include <SDL.h>
 #include <SDL_ttf.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <new>
@@ -44,6 +48,7 @@ namespace {
 
 // Static initialisation and exit run on one thread.
 int users = 0;
+pid_t started_in = 0;
 
 // Room for one T, built and destroyed explicitly. Its own constructor builds
 // nothing, so the storage is set up before any code runs; its destructor
@@ -136,6 +141,7 @@ groutput::groutput() = default;
 // SDL_GetTicks works without the subsystem.
 detail::startup::startup() {
     if (users++ > 0) return;
+    started_in = ::getpid();
     if (!start_sdl()) std::exit(1);
     SDL_EnableUNICODE(1);
     if (TTF_Init() < 0) {
@@ -147,7 +153,7 @@ detail::startup::startup() {
 }
 
 detail::startup::~startup() {
-    if (--users > 0) return;
+    if (--users > 0 || ::getpid() != started_in) return;
     detail::stop_timer();
     input_address->~grinput();
     screen_address->~groutput();
