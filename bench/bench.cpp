@@ -24,6 +24,7 @@
 #include "frame.hpp"
 #include "graphics.hpp"
 #include "listbox.hpp"
+#include "x11_window.hpp"
 
 using namespace genv;
 
@@ -166,6 +167,31 @@ void BM_FrameMemset(benchmark::State& st) {
             std::memset(s->pixels, 0x7F, n * 4);
             left -= n;
         }
+        benchmark::ClobberMemory();
+    }
+}
+
+// A frame that changes every pixel of the window, shown: drawn, compared
+// with the one before and uploaded, against a memset of the window's words,
+// in processor time. Each frame starts, as one in answer to an input would,
+// once the X server has taken in the last (outside the timing). Under a
+// driver that shows nothing (the dummy one) the upload is SDL's alone.
+void BM_WindowShown(benchmark::State& st) {
+    const SDL_Surface* s = SDL_GetVideoSurface();
+    bool odd = false;
+    for (auto _ : st) {
+        gout << move_to(0, 0) << (odd ? color(255, 0, 128) : color(0, 0, 128)) << box(s->w, s->h) << refresh;
+        odd = !odd;
+        st.PauseTiming();
+        detail::direct_sync();
+        st.ResumeTiming();
+    }
+}
+
+void BM_WindowMemset(benchmark::State& st) {
+    SDL_Surface* s = SDL_GetVideoSurface();
+    for (auto _ : st) {
+        std::memset(s->pixels, 0x7F, static_cast<std::size_t>(s->pitch) * s->h);
         benchmark::ClobberMemory();
     }
 }
@@ -345,16 +371,22 @@ bool failed(const R& r, long) {
 // Keeps the fastest repetition of every benchmark, in nanoseconds per iteration.
 class keep_best : public benchmark::ConsoleReporter {
 public:
-    std::map<std::string, double> best;
+    std::map<std::string, double> best, best_cpu;
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& r : runs) {
             if (r.run_type != Run::RT_Iteration || failed(r, 0)) continue;
             const std::string name = r.run_name.function_name + (r.run_name.args.empty() ? "" : "/" + r.run_name.args);
-            const double ns = r.GetAdjustedRealTime() * benchmark::GetTimeUnitMultiplier(r.time_unit) * 1e9;
-            auto it = best.find(name);
-            if (it == best.end() || ns < it->second) best[name] = ns;
+            const double unit = benchmark::GetTimeUnitMultiplier(r.time_unit) * 1e9;
+            keep(best, name, r.GetAdjustedRealTime() * unit);
+            keep(best_cpu, name, r.GetAdjustedCPUTime() * unit);
         }
         ConsoleReporter::ReportRuns(runs);
+    }
+
+private:
+    static void keep(std::map<std::string, double>& m, const std::string& name, double ns) {
+        auto it = m.find(name);
+        if (it == m.end() || ns < it->second) m[name] = ns;
     }
 };
 
@@ -375,6 +407,8 @@ int main(int argc, char** argv) {
     add("frame_one_widget", BM_FrameOneWidget)->MinTime(0.05);
     add("frame_floor", BM_FrameFloor)->MinTime(0.05);
     add("frame_memset", BM_FrameMemset)->MinTime(0.05);
+    add("window_shown", BM_WindowShown)->MinTime(0.05);
+    add("window_memset", BM_WindowMemset)->MinTime(0.05);
     add("convert30", BM_Convert30)->MinTime(0.05);
     add("copy_words", BM_CopyWords)->MinTime(0.05);
     add("text_builtin", BM_TextBuiltin)->MinTime(0.05);
@@ -410,9 +444,17 @@ int main(int argc, char** argv) {
     const double memset_ratio = ratio(t("frame"), t("frame_memset"));
     const double unchanged = ratio(t("frame_unchanged"), t("gin") / batch);
     const double one_widget = ratio(t("frame_one_widget"), t("frame"));
+    const auto cpu = [&](const std::string& n) {
+        const auto it = rep.best_cpu.find(n);
+        return it == rep.best_cpu.end() ? 0.0 : it->second;
+    };
+    const double shown = ratio(cpu("window_shown"), cpu("window_memset"));
+    char driver[32] = "none";
+    SDL_VideoDriverName(driver, sizeof driver);
     const std::vector<line> lines = {
         {"demo frame drawn whole / its floor", frame_floor, "<= 1.2", frame_floor <= 1.2},
         {"demo frame drawn whole / memset of its words", memset_ratio, "<= 2", memset_ratio <= 2},
+        {std::string("window changed everywhere, shown (") + driver + ") / memset", shown, "<= 2", shown <= 2},
         {"unchanged frame / one event's gin >> ev", unchanged, "(record)", true},
         {"one widget changed / demo frame", one_widget, "(record)", true},
         {"10-bit window: conversion / memcpy of words", ratio(t("convert30"), t("copy_words")), "(record)", true},
@@ -426,11 +468,11 @@ int main(int argc, char** argv) {
     std::printf(
         "\n%zu boxes and %zu glyphs in a demo frame, %zu words written; the frame drawn whole fills %llu of them\n\n",
         rec::fills.size(), glyphs_drawn(), words_written(), whole_fill);
-    std::printf("| %-46s | %7s | %-10s | %-4s |\n", "ratio", "value", "goal", "met");
-    std::printf("|%s|%s|%s|%s|\n", std::string(48, '-').c_str(), std::string(9, '-').c_str(),
+    std::printf("| %-52s | %7s | %-10s | %-4s |\n", "ratio", "value", "goal", "met");
+    std::printf("|%s|%s|%s|%s|\n", std::string(54, '-').c_str(), std::string(9, '-').c_str(),
                 std::string(12, '-').c_str(), std::string(6, '-').c_str());
     for (const line& l : lines)
-        std::printf("| %-46s | %7.2f | %-10s | %-4s |\n", l.what.c_str(), l.value, l.goal.c_str(),
+        std::printf("| %-52s | %7.2f | %-10s | %-4s |\n", l.what.c_str(), l.value, l.goal.c_str(),
                     l.met ? "yes" : "no");
     return 0;
 }

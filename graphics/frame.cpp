@@ -662,7 +662,8 @@ bool groutput::open(unsigned w, unsigned h, bool fullscreen) {
     // A new window starts black everywhere: SDL 1.2.15 clears it, the SDL 1.2
     // API over SDL2 may hand back whatever its memory held.
     if (win) SDL_FillRect(win, nullptr, 0);
-    if (win && !r.own && !r.flips) detail::direct_open(win);
+    if (win && !r.own && !r.flips)
+        if (SDL_Surface* drawn = detail::direct_open(win)) r.target = drawn;
     surface = r.target;
     r.set_recording();
     pen_x = static_cast<int>(w / 2);

@@ -6,8 +6,9 @@
 // presents that texture whole, through a renderer, and for part of the
 // window only some 16 ms after its last present, from a later pump. So over
 // SDL2, on an X11 window whose pixels are the canvas's own words, the window
-// puts its rectangles into the X window itself with XPutImage, from the
-// same pixels SDL holds, and answers the X server's exposures.
+// puts its rectangles into the X window itself, with MIT-SHM where the
+// server offers it and XPutImage elsewhere, and answers the X server's
+// exposures.
 #pragma once
 
 #include <SDL.h>
@@ -19,10 +20,12 @@ namespace genv::detail {
 // would only cost start-up time and memory. Call before SDL_SetVideoMode.
 void prefer_plain_renderer();
 
-// After SDL_SetVideoMode: whether frames of this surface, the window's,
-// go straight into the X window from now on. False for SDL 1.2.15, another
-// video driver, a full-screen or scaled window and another pixel layout.
-bool direct_open(SDL_Surface* window);
+// After SDL_SetVideoMode, for the window's surface: the surface that the
+// frames are drawn on from now on, to go straight into the X window (the
+// window's own, or one in memory shared with a local X server); null, and
+// frames go through SDL, for SDL 1.2.15, another video driver, a full-screen
+// or scaled window and another pixel layout.
+SDL_Surface* direct_open(SDL_Surface* window);
 // The window is gone or replaced: frames go through SDL again.
 void direct_close();
 bool direct_active();
@@ -30,6 +33,9 @@ bool direct_active();
 // Writes the rectangles of the window's surface into the X window and
 // hands the requests to the server.
 void direct_upload(const SDL_Rect* rects, int n);
+// Waits until the X server has done every upload straight into the window
+// (for measurements: the next frame then draws while the server is idle).
+void direct_sync();
 // The X server lost the window's contents: writes the whole window again.
 void window_exposed();
 
