@@ -34,7 +34,8 @@ TEST_F(ChildProcess, EndingWithExitLeavesTheParentsWindowAlone) {
     // What the X server shows: the frame drawn after the child ended.
     image shot;
     ASSERT_TRUE(screenshot(*server, probe.window(), &shot, &why)) << why;
-    EXPECT_EQ(shot.at(20, 20), 0xFF0000u) << "the red box drawn after the child ended, got " << kit::hex(shot.at(20, 20));
+    EXPECT_EQ(shot.at(20, 20), 0xFF0000u)
+        << "the red box drawn after the child ended, got " << kit::hex(shot.at(20, 20));
     EXPECT_EQ(shot.at(100, 70), 0x0000FFu) << "the blue frame drawn before, got " << kit::hex(shot.at(100, 70));
 
     // Keys go to the window under the pointer.

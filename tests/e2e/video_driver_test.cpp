@@ -72,32 +72,36 @@ outcome run_program(const std::vector<std::string>& argv, const std::vector<std:
         ::execve(args[0], args.data(), vars.data());
         ::_exit(127);
     }
-    if (pid < 0) return o;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limit_ms);
+    if (pid < 0) {
+        if (out >= 0) ::close(out);
+        return o;
+    }
+    // Reads what is there within wait_ms; false once nothing more can come
+    // (a pty's reader gets EIO when the program is gone).
     bool open = true;
-    while (std::chrono::steady_clock::now() < end) {
-        if (open) {
-            pollfd p{out, POLLIN, 0};
-            if (::poll(&p, 1, 20) > 0) {
-                char buf[4096];
-                const ssize_t n = ::read(out, buf, sizeof buf);
-                if (n > 0)
-                    o.out.append(buf, static_cast<std::size_t>(n));
-                else if (n == 0 || errno != EINTR)
-                    open = false;  // a pty's reader gets EIO once the program is gone
-            }
-        } else {
-            sleep_ms(20);
+    const auto read_some = [&](int wait_ms) {
+        pollfd p{out, POLLIN, 0};
+        if (!open || ::poll(&p, 1, wait_ms) <= 0) return false;
+        char buf[4096];
+        const ssize_t n = ::read(out, buf, sizeof buf);
+        if (n > 0) {
+            o.out.append(buf, static_cast<std::size_t>(n));
+            return true;
         }
-        if (::waitpid(pid, &o.status, WNOHANG) == pid) {
-            o.ended = true;
-            break;
-        }
+        if (n == 0 || errno != EINTR) open = false;
+        return false;
+    };
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limit_ms);
+    while (!o.ended && std::chrono::steady_clock::now() < end) {
+        if (!read_some(20) && !open) sleep_ms(20);
+        o.ended = ::waitpid(pid, &o.status, WNOHANG) == pid;
     }
     if (!o.ended) {
         ::kill(pid, SIGKILL);
         while (::waitpid(pid, &o.status, 0) < 0 && errno == EINTR) {
         }
+    }
+    while (read_some(0)) {
     }
     ::close(out);
     return o;
@@ -172,7 +176,8 @@ TEST_F(VideoDriverOnX, AnXServerGivesAnX11Window) {
     } cases[] = {
         {"the display alone", {"DISPLAY=" + server->display()}},
         {"x11 named", {"DISPLAY=" + server->display(), "SDL_VIDEODRIVER=x11"}},
-        {"a Wayland display with no compositor beside", {"DISPLAY=" + server->display(), "WAYLAND_DISPLAY=wayland-absent"}},
+        {"a Wayland display with no compositor beside",
+         {"DISPLAY=" + server->display(), "WAYLAND_DISPLAY=wayland-absent"}},
     };
     for (const auto& c : cases)
         for (const bool terminal : {false, true}) {
