@@ -21,8 +21,8 @@
 #include <thread>
 #include <vector>
 
-#include "graphics.hpp"
 #include "frame.hpp"
+#include "graphics.hpp"
 #include "keys.hpp"
 #include "wait.hpp"
 #include "x11_window.hpp"

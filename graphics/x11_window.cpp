@@ -73,7 +73,8 @@ bool shows_surface_as_is(Display* d, Window w, const SDL_Surface* s, XWindowAttr
     if (!XGetWindowAttributes(d, w, a)) return false;
     if (a->width != s->w || a->height != s->h) return false;
     const Visual* v = a->visual;
-    if (!v || (v->c_class != TrueColor && v->c_class != DirectColor) || v->red_mask != 0xFF0000 || v->green_mask != 0xFF00 || v->blue_mask != 0xFF)
+    if (!v || (v->c_class != TrueColor && v->c_class != DirectColor) || v->red_mask != 0xFF0000 ||
+        v->green_mask != 0xFF00 || v->blue_mask != 0xFF)
         return false;
     return a->depth == 24 || a->depth == 32;
 }
@@ -119,9 +120,8 @@ bool open_shared(Display* d, const XWindowAttributes& a, int w, int h) {
     XSetErrorHandler(before);
     // Marked for removal now, the segment goes when the last process leaves it.
     shmctl(direct.segment.shmid, IPC_RMID, nullptr);
-    SDL_Surface* own = attached ? SDL_CreateRGBSurfaceFrom(mem, w, h, 32, image->bytes_per_line, 0xFF0000, 0xFF00,
-                                                           0xFF, 0)
-                                : nullptr;
+    SDL_Surface* own =
+        attached ? SDL_CreateRGBSurfaceFrom(mem, w, h, 32, image->bytes_per_line, 0xFF0000, 0xFF00, 0xFF, 0) : nullptr;
     if (!own) {
         if (attached) {
             XShmDetach(d, &direct.segment);
@@ -143,9 +143,9 @@ bool open_shared(Display* d, const XWindowAttributes& a, int w, int h) {
 
 // The window's pixels are SDL's surface; each upload sends its rectangles.
 bool open_plain(Display* d, const XWindowAttributes& a, SDL_Surface* window) {
-    XImage* image = XCreateImage(d, a.visual, static_cast<unsigned>(a.depth), ZPixmap, 0,
-                                 static_cast<char*>(window->pixels), static_cast<unsigned>(window->w),
-                                 static_cast<unsigned>(window->h), 32, window->pitch);
+    XImage* image =
+        XCreateImage(d, a.visual, static_cast<unsigned>(a.depth), ZPixmap, 0, static_cast<char*>(window->pixels),
+                     static_cast<unsigned>(window->w), static_cast<unsigned>(window->h), 32, window->pitch);
     if (!image) return false;
     if (image->bits_per_pixel != 32) {
         image->data = nullptr;
@@ -177,8 +177,7 @@ void detail::prefer_plain_renderer() {
 SDL_Surface* detail::direct_open(SDL_Surface* window) {
     release();
     if (!window || !sdl_over_sdl2()) return nullptr;
-    if ((window->flags & SDL_FULLSCREEN) || window->format->BytesPerPixel != 4 || SDL_MUSTLOCK(window))
-        return nullptr;
+    if ((window->flags & SDL_FULLSCREEN) || window->format->BytesPerPixel != 4 || SDL_MUSTLOCK(window)) return nullptr;
     union {
         SDL_SysWMinfo info;
         unsigned char room[1024];

@@ -185,6 +185,13 @@ protected:
             << "expected exit status 0 after SIGTERM, got " << describe_status(status);
     }
 
+    // For a suite on a server of its own kind, in place of the shared one.
+    static void start_server(int depth, std::vector<std::string> options = {}) {
+        server = std::make_unique<xserver>(depth, std::move(options));
+        server_error.clear();
+        if (!server->start(&server_error)) server.reset();
+    }
+
     std::unique_ptr<window_reader> reader;
 };
 
@@ -218,32 +225,109 @@ std::string probe_mismatch(const image& img) {
     return out;
 }
 
-class RefreshGap : public OnScreen, public ::testing::WithParamInterface<int> {};
+class Probe : public OnScreen {
+protected:
+    // The probe, started with the gap, once it printed that it has drawn.
+    std::unique_ptr<demo> drawn_probe(int gap) {
+        std::unique_ptr<demo> probe = launch(ON_SCREEN_PROBE, {std::to_string(gap)});
+        if (!probe) return nullptr;
+        if (!probe->wait_for("drawn\n", 1, 20000)) {
+            ADD_FAILURE() << "the probe printed \"" << probe->output() << "\"";
+            return nullptr;
+        }
+        return probe;
+    }
 
-TEST_P(RefreshGap, TheSecondFrameShowsWithoutInput) {
-    const int gap = GetParam();
-    std::unique_ptr<demo> probe = launch(ON_SCREEN_PROBE, {std::to_string(gap)});
-    ASSERT_NE(probe, nullptr);
-    ASSERT_TRUE(probe->wait_for("drawn\n", 1, 20000)) << "the probe printed \"" << probe->output() << "\"";
+    // Polls the probe's window until it shows the red square on blue; what
+    // it showed otherwise, empty when it did.
+    std::string picture_within(const demo& probe, int timeout_ms) {
+        image img;
+        std::string why, wrong = "the window was never read";
+        if (poll_for(timeout_ms, [&] {
+                if (!read(probe, probe_window, &img, &why)) return false;
+                wrong = probe_mismatch(img);
+                return wrong.empty();
+            }))
+            return "";
+        return wrong + (why.empty() ? "" : "; " + why);
+    }
 
-    const auto start = clock_type::now();
-    image img;
-    std::string why, wrong = "the window was never read";
-    const bool right = poll_for(show_ms, [&] {
-        if (!read(*probe, probe_window, &img, &why)) return false;
-        wrong = probe_mismatch(img);
-        return wrong.empty();
-    });
-    EXPECT_TRUE(right) << "refreshed " << gap << " ms after the window's first refresh, then no input: " << show_ms
-                       << " ms later " << wrong << (why.empty() ? "" : "; " + why);
-    if (right) std::cout << "gap " << gap << " ms: the square showed " << ms_since(start) << " ms after \"drawn\"\n";
-    end(*probe);
-}
+    void second_frame_shows(int gap) {
+        std::unique_ptr<demo> probe = drawn_probe(gap);
+        ASSERT_NE(probe, nullptr);
+        const auto start = clock_type::now();
+        const std::string wrong = picture_within(*probe, show_ms);
+        EXPECT_EQ(wrong, "") << "refreshed " << gap
+                             << " ms after the window's first refresh, then no input: " << show_ms << " ms later "
+                             << wrong;
+        if (wrong.empty())
+            std::cout << "gap " << gap << " ms: the square showed " << ms_since(start) << " ms after \"drawn\"\n";
+        end(*probe);
+    }
+};
 
-INSTANTIATE_TEST_SUITE_P(Gaps, RefreshGap, ::testing::Values(0, 1, 2, 5, 10, 16, 20, 33, 50),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                             return "gap_" + std::to_string(info.param) + "ms";
-                         });
+class RefreshGap : public Probe, public ::testing::WithParamInterface<int> {};
+
+TEST_P(RefreshGap, TheSecondFrameShowsWithoutInput) { second_frame_shows(GetParam()); }
+
+const auto gap_name = [](const ::testing::TestParamInfo<int>& info) {
+    return "gap_" + std::to_string(info.param) + "ms";
+};
+
+INSTANTIATE_TEST_SUITE_P(Gaps, RefreshGap, ::testing::Values(0, 1, 2, 5, 10, 16, 20, 33, 50), gap_name);
+
+// On a screen of 16 bits a pixel the window cannot show the canvas's words
+// as they are: frames are converted and go through SDL's own upload (over
+// SDL2 a present that SDL makes only later, from a pump).
+class RefreshGapDepth16 : public RefreshGap {
+protected:
+    static void SetUpTestSuite() { start_server(16); }
+};
+
+TEST_P(RefreshGapDepth16, TheSecondFrameShowsWithoutInput) { second_frame_shows(GetParam()); }
+
+INSTANTIATE_TEST_SUITE_P(Gaps, RefreshGapDepth16, ::testing::Values(0, 2, 10), gap_name);
+
+// A server that shares no memory with its clients, as a remote one: over
+// SDL2 each rectangle travels through the connection.
+const std::vector<std::string> no_shared_memory = {"-extension", "MIT-SHM"};
+
+class RefreshGapNoSharedMemory : public RefreshGap {
+protected:
+    static void SetUpTestSuite() { start_server(24, no_shared_memory); }
+};
+
+TEST_P(RefreshGapNoSharedMemory, TheSecondFrameShowsWithoutInput) { second_frame_shows(GetParam()); }
+
+INSTANTIATE_TEST_SUITE_P(Gaps, RefreshGapNoSharedMemory, ::testing::Values(0, 2, 10), gap_name);
+
+// ---- A window that was covered ---------------------------------------------
+
+class Exposure : public Probe {
+protected:
+    void covered_window_shows_again() {
+        std::unique_ptr<demo> probe = drawn_probe(0);
+        ASSERT_NE(probe, nullptr);
+        ASSERT_EQ(picture_within(*probe, show_ms), "") << "before the window was covered";
+        rect_on_screen place;
+        std::string why;
+        ASSERT_TRUE(reader->place(probe->window(), &place, &why)) << why;
+        ASSERT_TRUE(reader->cover(place, 100));
+        const std::string wrong = picture_within(*probe, show_ms);
+        EXPECT_EQ(wrong, "") << "covered for 100 ms by a window of another program, then uncovered, no input: "
+                             << show_ms << " ms later " << wrong;
+        end(*probe);
+    }
+};
+
+TEST_F(Exposure, WhatWasCoveredShowsAgainWithoutInput) { covered_window_shows_again(); }
+
+class ExposureNoSharedMemory : public Exposure {
+protected:
+    static void SetUpTestSuite() { start_server(24, no_shared_memory); }
+};
+
+TEST_F(ExposureNoSharedMemory, WhatWasCoveredShowsAgainWithoutInput) { covered_window_shows_again(); }
 
 // ---- The first click of a new window ---------------------------------------
 

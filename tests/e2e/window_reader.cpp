@@ -82,6 +82,22 @@ bool window_reader::pointer(int* x, int* y) {
     return XQueryPointer(d_, DefaultRootWindow(d_), &root, &child, x, y, &wx, &wy, &mask);
 }
 
+bool window_reader::cover(const rect_on_screen& r, int ms) {
+    if (!d_) return false;
+    XSetWindowAttributes a;
+    a.override_redirect = True;
+    a.background_pixel = WhitePixel(d_, DefaultScreen(d_));
+    const Window w = XCreateWindow(d_, DefaultRootWindow(d_), r.x, r.y, static_cast<unsigned>(r.width),
+                                   static_cast<unsigned>(r.height), 0, CopyFromParent, InputOutput, CopyFromParent,
+                                   CWOverrideRedirect | CWBackPixel, &a);
+    XMapRaised(d_, w);
+    XSync(d_, False);
+    sleep_ms(ms);
+    XDestroyWindow(d_, w);
+    XSync(d_, False);
+    return true;
+}
+
 bool window_reader::read(const std::string& window, const rect_on_screen& part, image* out, std::string* why) {
     Window w;
     if (!d_ || !window_id(window, &w)) {

@@ -38,6 +38,11 @@ public:
     // The pointer's position on the screen.
     bool pointer(int* x, int* y);
 
+    // Lays a white window of the test's own over the rectangle of the
+    // screen for `ms` milliseconds, then takes it away: the window under it
+    // loses what it showed there and is told to show it again.
+    bool cover(const rect_on_screen& on_screen, int ms);
+
 private:
     Display* d_ = nullptr;
     std::string display_;

@@ -160,8 +160,11 @@ bool xserver::start(std::string* why) {
         opt.death_signal = SIGTERM;
         // -noreset: the server would reset when its last client leaves, and
         // with it the keyboard back to the US layout that setxkbmap replaced.
-        pid_ = spawn({"/usr/bin/Xvfb", ":" + d, "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-ac", "-noreset"},
-                     opt);
+        std::vector<std::string> argv = {
+            "/usr/bin/Xvfb", ":" + d, "-screen", "0",       "1024x768x" + std::to_string(depth_),
+            "-nolisten",     "tcp",   "-ac",     "-noreset"};
+        argv.insert(argv.end(), options_.begin(), options_.end());
+        pid_ = spawn(argv, opt);
         if (pid_ < 0) break;
         display_ = ":" + d;
         // Ready once its socket is there and a client gets an answer; a

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace e2e {
@@ -50,7 +51,10 @@ std::string describe_status(int status);
 // An Xvfb of its own on the first free display from :90 up.
 class xserver {
 public:
-    xserver() = default;
+    // depth: the screen's bits a pixel, 24 unless a test needs another;
+    // options: more of Xvfb's options, such as "-extension", "MIT-SHM".
+    explicit xserver(int depth = 24, std::vector<std::string> options = {})
+        : depth_(depth), options_(std::move(options)) {}
     xserver(const xserver&) = delete;
     xserver& operator=(const xserver&) = delete;
     ~xserver();
@@ -66,6 +70,8 @@ public:
 private:
     std::vector<std::string> xdotool_env() const;
 
+    int depth_ = 24;
+    std::vector<std::string> options_;
     pid_t pid_ = -1;
     std::string display_;
 };
