@@ -260,9 +260,10 @@ void arm() {
 // the wait pumps only when it wakes. Two such chores:
 // - The screen saver: SDL 1.2 holds it off by resetting it every few
 //   seconds from the pump, and SDL2 suspends it outright. A form lets it
-//   run, which is what its users expect: start-up sets
-//   SDL_VIDEO_ALLOW_SCREENSAVER=1 (unless the program set it), so neither
-//   SDL touches it, and the wait does not wake for it. Real input still
+//   run, which is what its users expect: SDL starts with
+//   SDL_VIDEO_ALLOW_SCREENSAVER=1 (unless the program set it; the variable
+//   is there for SDL's start only), so neither SDL touches it, and the wait
+//   does not wake for it. Real input still
 //   resets it in the X server, as for any program.
 // - Full screen: after the window loses or gains the focus, SDL switches
 //   the video mode a moment later, from the pump. So after a focus change
