@@ -44,11 +44,6 @@ std::string read_all(int fd) {
     return out;
 }
 
-bool exists(const std::string& path) {
-    struct stat st;
-    return ::lstat(path.c_str(), &st) == 0;
-}
-
 }  // namespace
 
 pid_t spawn(const std::vector<std::string>& argv, const spawn_options& opt) {
@@ -141,68 +136,66 @@ xserver::~xserver() {
 
 namespace {
 
-// The pid in an X server's lock file, 0 while there is none to read.
-pid_t lock_holder(const std::string& display) {
-    std::ifstream in("/tmp/.X" + display + "-lock");
-    long pid = 0;
-    return in >> pid ? static_cast<pid_t>(pid) : 0;
+// What the server writes on the descriptor of -displayfd once it listens:
+// its display number and a newline. Empty if it ended or took too long.
+std::string display_number(int fd, int timeout_ms) {
+    std::string got;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    while (got.find('\n') == std::string::npos) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return "";
+        pollfd p = {fd, POLLIN, 0};
+        const int ready = ::poll(&p, 1, static_cast<int>(left.count()));
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0) return "";
+        char buf[32];
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return "";
+        got.append(buf, static_cast<std::size_t>(n));
+    }
+    got.erase(got.find('\n'));
+    for (const char c : got)
+        if (!std::isdigit(static_cast<unsigned char>(c))) return "";
+    return got;
 }
 
 }  // namespace
 
+// The server picks a free display itself (-displayfd), so servers started
+// at the same moment, by this program or any other, never share one.
 bool xserver::start(std::string* why) {
-    for (int n = 90; n < 190; ++n) {
-        const std::string d = std::to_string(n);
-        if (exists("/tmp/.X11-unix/X" + d) || exists("/tmp/.X" + d + "-lock")) continue;
-        spawn_options opt;
-        opt.env = {"PATH=/usr/bin:/bin"};
-        // SIGTERM lets the server remove its socket and lock file.
-        opt.death_signal = SIGTERM;
-        // -noreset: the server would reset when its last client leaves, and
-        // with it the keyboard back to the US layout that setxkbmap replaced.
-        std::vector<std::string> argv = {
-            "/usr/bin/Xvfb", ":" + d, "-screen", "0",       "1024x768x" + std::to_string(depth_),
-            "-nolisten",     "tcp",   "-ac",     "-noreset"};
-        argv.insert(argv.end(), options_.begin(), options_.end());
-        pid_ = spawn(argv, opt);
-        if (pid_ < 0) break;
-        display_ = ":" + d;
-        // Ready once its socket is there and a client gets an answer; a
-        // server that exits lost the display to someone else: try the next.
-        bool gone = false;
-        for (int tries = 0; tries < 200 && !gone; ++tries) {
-            int status;
-            if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-                gone = true;
-                break;
-            }
-            // Two servers started on one display at once both see its socket
-            // answer; the lock file names the one that got it.
-            if (exists("/tmp/.X11-unix/X" + d) && lock_holder(d) != pid_) {
-                if (lock_holder(d) > 0) {
-                    ::kill(pid_, SIGTERM);
-                    reap(pid_, 5000, &status);
-                    gone = true;
-                    break;
-                }
-            } else if (exists("/tmp/.X11-unix/X" + d) && xdotool({"getmouselocation"}).status == 0) {
-                const run_result kb = run({"/usr/bin/setxkbmap", "-display", display_, "hu"}, {"PATH=/usr/bin:/bin"});
-                if (kb.status != 0) {
-                    if (why) *why = "setxkbmap -display " + display_ + " hu: " + describe_status(kb.status);
-                    return false;
-                }
-                return true;
-            }
-            sleep_ms(50);
-        }
-        if (!gone) {
-            if (why) *why = "Xvfb " + display_ + " did not answer within 10 s";
-            return false;
-        }
-        pid_ = -1;
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) {
+        if (why) *why = "pipe2 failed";
+        return false;
     }
-    if (why) *why = "no free display for Xvfb from :90 to :189";
-    return false;
+    spawn_options opt;
+    opt.env = {"PATH=/usr/bin:/bin"};
+    opt.stdout_fd = fds[1];
+    // SIGTERM lets the server remove its socket and lock file.
+    opt.death_signal = SIGTERM;
+    // -noreset: the server would reset when its last client leaves, and
+    // with it the keyboard back to the US layout that setxkbmap replaced.
+    std::vector<std::string> argv = {
+        "/usr/bin/Xvfb", "-displayfd", "1",   "-screen", "0", "1024x768x" + std::to_string(depth_),
+        "-nolisten",     "tcp",        "-ac", "-noreset"};
+    argv.insert(argv.end(), options_.begin(), options_.end());
+    pid_ = spawn(argv, opt);
+    ::close(fds[1]);
+    const std::string number = pid_ < 0 ? "" : display_number(fds[0], 10000);
+    ::close(fds[0]);
+    if (number.empty()) {
+        if (why) *why = pid_ < 0 ? "Xvfb could not be started" : "Xvfb named no display within 10 s";
+        return false;
+    }
+    display_ = ":" + number;
+    const run_result kb = run({"/usr/bin/setxkbmap", "-display", display_, "hu"}, {"PATH=/usr/bin:/bin"});
+    if (kb.status != 0) {
+        if (why) *why = "setxkbmap -display " + display_ + " hu: " + describe_status(kb.status);
+        return false;
+    }
+    return true;
 }
 
 // xdotool reads the text it types in the locale's encoding: UTF-8, so

@@ -48,7 +48,7 @@ long cpu_ticks(pid_t pid);
 
 std::string describe_status(int status);
 
-// An Xvfb of its own on the first free display from :90 up.
+// An Xvfb of its own, on a display it picks itself.
 class xserver {
 public:
     // depth: the screen's bits a pixel, 24 unless a test needs another;
