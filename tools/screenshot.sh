@@ -9,8 +9,6 @@ cd "$(dirname "$0")/.."
 demo=$(realpath "${1:-build/demo/velorinth_demo}")
 out=docs/screenshot.png
 
-n=90
-while [ -e /tmp/.X11-unix/X$n ] || [ -e /tmp/.X$n-lock ]; do n=$((n + 1)); done
 work=$(mktemp -d)
 xpid=""
 dpid=""
@@ -21,17 +19,19 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
-Xvfb :$n -screen 0 1024x768x24 -nolisten tcp -ac >/dev/null 2>&1 &
+# the server picks a free display itself and names it on its standard output
+Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp -ac >"$work/display" 2>/dev/null &
 xpid=$!
+tries=0
+until [ -s "$work/display" ]; do
+    tries=$((tries + 1))
+    [ $tries -lt 200 ] || { echo "Xvfb did not start" >&2; exit 1; }
+    sleep 0.05
+done
+n=$(cat "$work/display")
 export DISPLAY=:$n
 # xdotool reads the text it types as UTF-8
 export LC_ALL=C.UTF-8
-tries=0
-until [ -e /tmp/.X11-unix/X$n ] && xdotool getmouselocation >/dev/null 2>&1; do
-    tries=$((tries + 1))
-    [ $tries -lt 200 ] || { echo "Xvfb :$n did not start" >&2; exit 1; }
-    sleep 0.05
-done
 setxkbmap hu
 
 (cd "$work" && exec env -i DISPLAY=:$n "$demo" >out.txt) &
