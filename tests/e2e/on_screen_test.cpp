@@ -228,8 +228,10 @@ std::string probe_mismatch(const image& img) {
 class Probe : public OnScreen {
 protected:
     // The probe, started with the gap, once it printed that it has drawn.
-    std::unique_ptr<demo> drawn_probe(int gap) {
-        std::unique_ptr<demo> probe = launch(ON_SCREEN_PROBE, {std::to_string(gap)});
+    std::unique_ptr<demo> drawn_probe(int gap, const std::vector<std::string>& more = {}) {
+        std::vector<std::string> args = {std::to_string(gap)};
+        args.insert(args.end(), more.begin(), more.end());
+        std::unique_ptr<demo> probe = launch(ON_SCREEN_PROBE, args);
         if (!probe) return nullptr;
         if (!probe->wait_for("drawn\n", 1, 20000)) {
             ADD_FAILURE() << "the probe printed \"" << probe->output() << "\"";
@@ -275,6 +277,18 @@ const auto gap_name = [](const ::testing::TestParamInfo<int>& info) {
 };
 
 INSTANTIATE_TEST_SUITE_P(Gaps, RefreshGap, ::testing::Values(0, 1, 2, 5, 10, 16, 20, 33, 50), gap_name);
+
+// A window opened again at another size: the frames go to the new one.
+using Reopen = Probe;
+
+TEST_F(Reopen, TheNewWindowShowsItsFrames) {
+    std::unique_ptr<demo> probe = drawn_probe(2, {"reopen"});
+    ASSERT_NE(probe, nullptr);
+    const std::string wrong = picture_within(*probe, show_ms);
+    EXPECT_EQ(wrong, "") << "after a 200 x 100 window was opened again as 300 x 200, no input: " << show_ms
+                         << " ms later " << wrong;
+    end(*probe);
+}
 
 // On a screen of 16 bits a pixel the window cannot show the canvas's words
 // as they are: frames are converted and go through SDL's own upload (over
