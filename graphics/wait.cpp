@@ -287,18 +287,10 @@ void note_focus_change(const SDL_ActiveEvent& a) {
 // ---- Sleeping -------------------------------------------------------------------
 
 // The window system's display, or null when the driver has none to wait on
-// (the dummy driver, or no window yet). SDL writes the struct of its own
-// build; the room around ours keeps even a larger one inside our storage.
+// (the dummy driver, or no window yet).
 Display* x_display() {
-    union {
-        SDL_SysWMinfo info;
-        unsigned char room[1024];
-    } wm;
-    std::memset(&wm, 0, sizeof wm.info);
-    SDL_VERSION(&wm.info.version);
-    if (SDL_GetWMInfo(&wm.info) != 1) return nullptr;
-    if (wm.info.subsystem == SDL_SYSWM_X11) return wm.info.info.x11.display;
-    return nullptr;
+    Display* d = nullptr;
+    return detail::sdl_x11_window(&d, nullptr) ? d : nullptr;
 }
 
 bool dummy_driver() {

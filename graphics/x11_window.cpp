@@ -161,6 +161,21 @@ bool open_plain(Display* d, const XWindowAttributes& a, SDL_Surface* window) {
 
 }  // namespace
 
+// SDL writes the record of its own build; the room around ours keeps even
+// a larger one inside our storage.
+bool detail::sdl_x11_window(Display** display, unsigned long* window) {
+    union {
+        SDL_SysWMinfo info;
+        unsigned char room[1024];
+    } wm;
+    std::memset(&wm, 0, sizeof wm.info);
+    SDL_VERSION(&wm.info.version);
+    if (SDL_GetWMInfo(&wm.info) != 1 || wm.info.subsystem != SDL_SYSWM_X11) return false;
+    if (display) *display = wm.info.info.x11.display;
+    if (window) *window = wm.info.info.x11.window;
+    return true;
+}
+
 void detail::prefer_plain_renderer() {
     if (!sdl_over_sdl2()) return;
     void* sdl2 = dlopen("libSDL2-2.0.so.0", RTLD_LAZY | RTLD_NOLOAD);
@@ -178,15 +193,9 @@ SDL_Surface* detail::direct_open(SDL_Surface* window) {
     release();
     if (!window || !sdl_over_sdl2()) return nullptr;
     if ((window->flags & SDL_FULLSCREEN) || window->format->BytesPerPixel != 4 || SDL_MUSTLOCK(window)) return nullptr;
-    union {
-        SDL_SysWMinfo info;
-        unsigned char room[1024];
-    } wm;
-    std::memset(&wm, 0, sizeof wm.info);
-    SDL_VERSION(&wm.info.version);
-    if (SDL_GetWMInfo(&wm.info) != 1 || wm.info.subsystem != SDL_SYSWM_X11) return nullptr;
-    Display* d = wm.info.info.x11.display;
-    const Window w = wm.info.info.x11.window;
+    Display* d = nullptr;
+    Window w = 0;
+    if (!sdl_x11_window(&d, &w)) return nullptr;
     XWindowAttributes a;
     if (!d || !w || !shows_surface_as_is(d, w, window, &a)) return nullptr;
     direct.display = d;

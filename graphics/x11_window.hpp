@@ -13,7 +13,14 @@
 
 #include <SDL.h>
 
+// Xlib's display, declared as Xlib declares it, without its macros.
+typedef struct _XDisplay Display;
+
 namespace genv::detail {
+
+// SDL's X11 display and window (0 before a window is open); false when SDL
+// runs another driver. Either pointer may be null.
+bool sdl_x11_window(Display** display, unsigned long* window);
 
 // Sets SDL2's renderer to its software one unless the program chose one:
 // the window's frames no longer pass through it, so loading OpenGL for it
