@@ -1,8 +1,9 @@
 // Saving that survives being killed and being refused. A child process saves
 // version after version of the data and is killed with SIGKILL at random
 // moments: every time, widgetItems.txt holds one whole version, and nothing
-// but it and the one temporary file lies beside it. Then files that cannot
-// be written: a full disk, a read-only directory, directories in the way.
+// but it and at most one temporary file, the killed save's, lies beside it.
+// Then files that cannot be written: a full disk, a read-only directory,
+// directories in the way.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -11,61 +12,37 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iostream>
-#include <iterator>
 #include <random>
 #include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "demo_form.hpp"
-#include "listbox.hpp"
-#include "numericupdown.hpp"
+#include "save_versions.hpp"
 #include "support.hpp"
 
 using namespace support;
+using namespace saveversions;
 namespace fs = std::filesystem;
 
 namespace {
 
-const char* const dataFile = "widgetItems.txt";
-const char* const tempFile = "widgetItems.txt.tmp";
-const char* const confirmation = "file letrehozva!";
-
-// Version k of the data: the values k and -k, a first list whose length and
-// items depend on k (tens of kilobytes, so that a kill often lands inside a
-// save), and a short second list.
-std::vector<std::string> firstList(long long k) {
-    std::vector<std::string> items;
-    for (long long j = 0; j < 1500 + k % 1000; ++j)
-        items.push_back("v" + std::to_string(k) + "-" + std::to_string(j) + std::string((k + j) % 40, 'x'));
-    return items;
+// A save's own temporary file: the data file's name, ".tmp." and six letters or digits.
+bool isTemporary(const std::string& name) {
+    const std::string head = std::string(dataFile) + ".tmp.";
+    return name.size() == head.size() + 6 && name.compare(0, head.size(), head) == 0 &&
+           std::all_of(name.begin() + static_cast<std::ptrdiff_t>(head.size()), name.end(),
+                       [](unsigned char c) { return std::isalnum(c) != 0; });
 }
 
-std::string versionText(long long k) {
-    std::string s = std::to_string(k) + "\n" + std::to_string(-k) + "\n";
-    for (const std::string& item : firstList(k)) s += item + "\n";
-    return s + "fixed\n" + "last " + std::to_string(k) + "\n";
-}
-
-void saveVersion(long long k) {
-    NumericUpDown num1(0, 0, 60, 30, static_cast<int>(k), static_cast<int>(k));
-    NumericUpDown num2(0, 0, 60, 30, static_cast<int>(-k), static_cast<int>(-k));
-    ListBox list1(0, 0, 200, 210, firstList(k), 7);
-    ListBox list2(0, 0, 200, 150, {"fixed", "last " + std::to_string(k)}, 5);
-    makeFileFromWidgets(&num1, &num2, &list1, &list2);
-}
-
-std::string readFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+std::string readFile(const fs::path& p) { return saveversions::readFile(p.string()); }
 
 std::set<std::string> entries(const fs::path& dir) {
     std::set<std::string> out;
@@ -119,9 +96,14 @@ TEST(CrashSafeSave, KilledAtRandomMomentsLeavesOneWholeVersion) {
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "round " << round;
 
         const std::set<std::string> found = entries(dir.path());
-        for (const std::string& name : found)
-            EXPECT_TRUE(name == dataFile || name == tempFile) << "round " << round << ": " << name << " was left";
-        midSave += found.count(tempFile) > 0;
+        int temporaries = 0;
+        for (const std::string& name : found) {
+            EXPECT_TRUE(name == dataFile || isTemporary(name)) << "round " << round << ": " << name << " was left";
+            temporaries += isTemporary(name);
+        }
+        // the next save removes what a killed one left
+        EXPECT_LE(temporaries, 1) << "round " << round << ": temporary files of earlier saves are still there";
+        midSave += temporaries > 0;
         ASSERT_TRUE(found.count(dataFile)) << "round " << round << ": the data file is gone";
         const std::string text = readFile(dir.path() / dataFile);
         const long long k = std::stoll(text.substr(0, text.find('\n')));
@@ -189,8 +171,9 @@ TEST(CrashSafeSave, FilesThatCannotBeWrittenLeaveTheOldFileAndNoTemporary) {
              std::ofstream(d / dataFile / "inside") << "kept";
          },
          free, false, true},
-        {"a directory named widgetItems.txt.tmp", [](const fs::path& d) { fs::create_directory(d / tempFile); }, free,
-         true, true},
+        // a name that no save uses: in the way of none
+        {"a directory named widgetItems.txt.tmp",
+         [](const fs::path& d) { fs::create_directory(d / (std::string(dataFile) + ".tmp")); }, free, true, false},
         {"a read-only directory, written as user nobody",
          [](const fs::path& d) {
              using fs::perms;

@@ -48,7 +48,8 @@ extern "C" mode_t umask(mode_t mask) noexcept {
 namespace {
 
 const char* const data_file = "widgetItems.txt";
-const char* const temp_file = "widgetItems.txt.tmp";
+// the one temporary name that earlier versions of the save used
+const char* const old_temp_file = "widgetItems.txt.tmp";
 const char* const confirmation = "file letrehozva!\n";
 
 void write_file(const fs::path& p, const std::string& s) { std::ofstream(p, std::ios::binary) << s; }
@@ -64,6 +65,8 @@ listing list_dir(const fs::path& dir) {
         const fs::file_status st = fs::symlink_status(e.path());
         if (fs::is_symlink(st)) {
             out[name] = "link to " + fs::read_symlink(e.path()).string();
+        } else if (fs::is_fifo(st)) {
+            out[name] = "pipe";
         } else if (fs::is_directory(st)) {
             std::string inner;
             for (const auto& kv : list_dir(e.path())) inner += " [" + kv.first + ": " + kv.second + "]";
@@ -113,7 +116,7 @@ TEST_F(DemoSave, F1RightAfterStartWritesTheTwentyNineLines) {
     const std::string got = read_file(data_file);
     EXPECT_EQ(got, start_file);
     EXPECT_EQ(std::count(got.begin(), got.end(), '\n'), 29);
-    EXPECT_FALSE(fs::exists(temp_file));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1) << "nothing else is left";
 
     fs::remove(data_file);
     send(key(-key_f1));
@@ -200,11 +203,12 @@ struct child_result {
 // What lies in the directory before a save in a child, and how it is run.
 struct save_case {
     const char* name;
-    std::function<void()> plant;     // files, their modes and owners
-    fs::perms dir_perms = open_dir;  // set after plant
-    bool as_user = false;            // the child runs as nobody when the tests run as root
-    bool root_only = false;          // needs a file of another user than the saving one
-    long size_limit = -1;            // RLIMIT_FSIZE in bytes, -1 for none
+    std::function<void()> plant;      // files, their modes and owners
+    fs::perms dir_perms = open_dir;   // set after plant
+    bool as_user = false;             // the child runs as nobody when the tests run as root
+    bool root_only = false;           // needs a file of another user than the saving one
+    long size_limit = -1;             // RLIMIT_FSIZE in bytes, -1 for none
+    const char* written = data_file;  // the file the data goes to
 };
 
 class DemoSaveInChild : public DemoSave {
@@ -306,6 +310,29 @@ TEST_F(DemoSaveInChild, AFailedSaveLeavesEverythingAsItWasAndPrintsNothing) {
              give(".");
          },
          open_dir, true},
+        // as opening it for writing through the link would fail
+        {"a link to a read-only file",
+         [] {
+             plant_read_only_file();
+             fs::rename(data_file, "real.txt");
+             fs::create_symlink("real.txt", data_file);
+             give(data_file);
+             give(".");
+         },
+         open_dir, true},
+        {"a link into a directory that is not there", [] { fs::create_symlink("gone/made.txt", data_file); }},
+        {"a link to a directory",
+         [] {
+             fs::create_directory("folder");
+             write_file("folder/inside", "kept\n");
+             fs::create_symlink("folder", data_file);
+         }},
+        {"a loop of links",
+         [] {
+             fs::create_symlink("other.txt", data_file);
+             fs::create_symlink(data_file, "other.txt");
+         }},
+        {"a pipe named widgetItems.txt", [] { ASSERT_EQ(::mkfifo(data_file, 0644), 0) << std::strerror(errno); }},
         {"a file-size limit of 64 bytes, old file present", [] { write_file(data_file, "old\nversion\n"); }, open_dir,
          false, false, 64},
         {"a file-size limit of 64 bytes, a writable old file in a read-only directory",
@@ -352,26 +379,31 @@ TEST_F(DemoSaveInChild, AWritableFileWhereNoFileCanBeMadeBesideItIsRewrittenInPl
         // A shared folder: anyone makes files there, but only a file's owner replaces it.
         {"a sticky directory, the file another user's and writable for all", [&] { others(data_file, "old\n", 0666); },
          sticky_shared_dir, true, true},
-        {"a sticky directory with another user's temporary file in the way",
+        // the link is followed to the file, which is rewritten where it is
+        {"a read-only directory, a link to the user's own file there",
          [&] {
-             mine(0644, "old\n");
-             others(temp_file, "5\n-2", 0644);
+             write_file("real.txt", "old\n");
+             fs::permissions("real.txt", static_cast<fs::perms>(0600));
+             give("real.txt");
+             fs::create_symlink("real.txt", data_file);
+             give(data_file);
+             give(".");
          },
-         sticky_shared_dir, true, true},
+         read_only_dir, true, false, -1, "real.txt"},
     };
     std::string skipped;
     for (const save_case& c : cases) {
         SCOPED_TRACE(c.name);
         if (!prepare(c, &skipped)) continue;
         listing want = list_dir(dir);
-        want[data_file] = "file \"" + start_file + "\"";
-        const struct stat before = stat_of(data_file);
+        want[c.written] = "file \"" + start_file + "\"";
+        const struct stat before = stat_of(c.written);
         const child_result r = save_in_child(c);
         ASSERT_TRUE(ended_well(r));
         EXPECT_EQ(r.out, confirmation);
         const listing got = list_dir(dir);
         EXPECT_TRUE(got == want) << "expected:" << show(want) << "\ngot:" << show(got);
-        const struct stat after = stat_of(data_file);
+        const struct stat after = stat_of(c.written);
         EXPECT_EQ(after.st_ino, before.st_ino) << "the same file, rewritten";
         EXPECT_EQ(mode_text(after.st_mode), mode_text(before.st_mode));
         EXPECT_EQ(after.st_uid, before.st_uid);
@@ -412,7 +444,7 @@ TEST_F(DemoSave, AReplacedFileKeepsItsOwnerGroupAndPermissions) {
         save();
         EXPECT_EQ(printed, confirmation);
         EXPECT_EQ(read_file(data_file), start_file);
-        EXPECT_FALSE(fs::exists(temp_file));
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1) << "nothing else is left";
         const struct stat after = stat_of(data_file);
         EXPECT_EQ(mode_text(after.st_mode), mode_text(c.want));
         if (c.mode != 0) {
@@ -437,30 +469,101 @@ TEST_F(DemoSave, SavesNeverChangeTheProcessFileMask) {
     EXPECT_EQ(mask_changes.load(), 0) << "the process's file mask was changed during a save";
 }
 
-TEST_F(DemoSave, WhatLiesAtTheFileNamesIsReplacedNeverFollowed) {
-    const std::string target_text = "the link's target\n";
+TEST_F(DemoSave, LinksAtTheNameAreWrittenThroughAndOtherNamesLeftAlone) {
+    const std::string saved = "file \"" + start_file + "\"";
+    const std::string kept = "file \"old\n\"";
+    const std::string absolute = (dir / "target.txt").string();
+    const auto old_file = [](const char* name) { write_file(name, "old\n"); };
     const struct {
         const char* name;
         std::function<void()> plant;
+        listing want;
+        const char* written;  // the file the data goes to
+        bool same_file;       // rewritten where it is rather than replaced, when it was there before
     } cases[] = {
-        {"a link at widgetItems.txt", [] { fs::create_symlink("target.txt", data_file); }},
-        {"a link at widgetItems.txt.tmp", [] { fs::create_symlink("target.txt", temp_file); }},
-        {"a stale temporary file", [] { write_file(temp_file, "5\n-2"); }},
-        {"an old file longer than the new one", [] { write_file(data_file, std::string(1000, 'x') + "\n"); }},
+        {"a link to a file beside it",
+         [&] {
+             old_file("target.txt");
+             fs::create_symlink("target.txt", data_file);
+         },
+         {{data_file, "link to target.txt"}, {"target.txt", saved}},
+         "target.txt",
+         false},
+        {"a link by an absolute name",
+         [&] {
+             old_file("target.txt");
+             fs::create_symlink(absolute, data_file);
+         },
+         {{data_file, "link to " + absolute}, {"target.txt", saved}},
+         "target.txt",
+         false},
+        // each link is read from the directory it lies in
+        {"a chain of links through another directory",
+         [&] {
+             fs::create_directory("sub");
+             fs::create_directory("other");
+             old_file("other/target.txt");
+             fs::create_symlink("sub/hop", data_file);
+             fs::create_symlink("../other/target.txt", "sub/hop");
+         },
+         {{data_file, "link to sub/hop"},
+          {"sub", "directory [hop: link to ../other/target.txt]"},
+          {"other", "directory [target.txt: " + saved + "]"}},
+         "other/target.txt",
+         false},
+        // as opening the name for writing would
+        {"a link to a file that is not there: the file is made",
+         [] { fs::create_symlink("made.txt", data_file); },
+         {{data_file, "link to made.txt"}, {"made.txt", saved}},
+         "made.txt",
+         false},
+        {"a file with a second name: both see the new data",
+         [&] {
+             old_file(data_file);
+             fs::create_hard_link(data_file, "second.txt");
+         },
+         {{data_file, saved}, {"second.txt", saved}},
+         data_file,
+         true},
+        {"an old file longer than the new one",
+         [] { write_file(data_file, std::string(1000, 'x') + "\n"); },
+         {{data_file, saved}},
+         data_file,
+         false},
+        // the name earlier versions used for their temporary file is nobody's now
+        {"a link at widgetItems.txt.tmp",
+         [&] {
+             old_file("target.txt");
+             fs::create_symlink("target.txt", old_temp_file);
+         },
+         {{data_file, saved}, {old_temp_file, "link to target.txt"}, {"target.txt", kept}},
+         data_file,
+         false},
+        {"a file at widgetItems.txt.tmp",
+         [&] { old_file(old_temp_file); },
+         {{data_file, saved}, {old_temp_file, kept}},
+         data_file,
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         for (const auto& e : fs::directory_iterator(dir)) fs::remove_all(e.path());
         printed.clear();
-        write_file("target.txt", target_text);
         c.plant();
+        struct stat before {};
+        const bool existed = ::lstat(c.written, &before) == 0;
 
         save();
         EXPECT_EQ(printed, confirmation);
-        const listing want = {{data_file, "file \"" + start_file + "\""},
-                              {"target.txt", "file \"" + target_text + "\""}};
         const listing got = list_dir(dir);
-        EXPECT_TRUE(got == want) << "expected:" << show(want) << "\ngot:" << show(got);
+        EXPECT_TRUE(got == c.want) << "expected:" << show(c.want) << "\ngot:" << show(got);
+        const struct stat after = stat_of(c.written);
+        EXPECT_TRUE(S_ISREG(after.st_mode));
+        if (existed) {
+            EXPECT_EQ(after.st_ino == before.st_ino, c.same_file)
+                << (c.same_file ? "expected the file rewritten where it is" : "expected a new file renamed over it");
+            EXPECT_EQ(after.st_nlink, before.st_nlink);
+        }
     }
 }
 
