@@ -146,8 +146,10 @@ temp_result write_temp(int dir, const std::string& name, const std::string& data
     for (int tries = 0; fd < 0 && tries < 100; ++tries) {
         *temp = temp_name_for(name);
         fd = ::openat(dir, temp->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, old ? 0600 : 0666);
+        // a name too long for the file system once ".tmp.…" is added: no file can go beside it
         if (fd < 0 && errno != EEXIST)
-            return denied(errno) || disk_full(errno) ? temp_result::no_room : temp_result::refused;
+            return denied(errno) || disk_full(errno) || errno == ENAMETOOLONG ? temp_result::no_room
+                                                                              : temp_result::refused;
     }
     if (fd < 0) return temp_result::refused;
     temp_result result = temp_result::written;
@@ -227,9 +229,11 @@ void makeFileFromWidgets(NumericUpDown* num1, NumericUpDown* num2, ListBox* list
     // object no save replaces: the file itself gives way to a new one at
     // every save, so that a lock on it would be held on a file no longer
     // there while the next save locks its successor. A directory that this
-    // process may not read cannot be locked; saves in it are not ordered,
-    // but each still renames only its own whole file. The lock is held from
-    // before the first byte is written until the confirmation is printed.
+    // process may not read, or one on a file system without such locks,
+    // cannot be locked: saves in it are not ordered, but each still renames
+    // only its own whole file and confirms only while the name holds it. The
+    // lock is held from before the first byte is written until the
+    // confirmation is printed.
     int dir = ::open(at.dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     bool locked = false;
     if (dir >= 0) {

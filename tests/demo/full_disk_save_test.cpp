@@ -53,12 +53,20 @@ std::string mountSmallDisk(const fs::path& dir, const std::string& options) {
     } else if (::unshare(CLONE_NEWNS) != 0) {
         return std::string("no mount namespace: ") + std::strerror(errno);
     }
-    // Keep the tmpfs from showing outside this namespace.
-    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-        return std::string("mounts not made private: ") + std::strerror(errno);
+    // Keeps the tmpfs from showing outside this namespace. Inside a chroot
+    // "/" is no mount point and this fails; a tmpfs that shows outside then
+    // is unmounted there by the parent (shownOutside).
+    ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr);
     if (::mount("tmpfs", dir.c_str(), "tmpfs", 0, options.c_str()) != 0)
         return std::string("no tmpfs: ") + std::strerror(errno);
     return "";
+}
+
+// Whether dir is a mount point of this process's namespace.
+bool shownOutside(const fs::path& dir) {
+    struct stat here {
+    }, above{};
+    return ::stat(dir.c_str(), &here) == 0 && ::stat((dir / "..").c_str(), &above) == 0 && here.st_dev != above.st_dev;
 }
 
 // Widgets whose data file is exactly size bytes (more than the two values
@@ -147,6 +155,7 @@ TEST(FullDiskSave, RewritesInPlaceWhereTheDataFitsThereAndElseKeepsTheOldFile) {
         support::TempDir dir;
         ASSERT_FALSE(dir.path().empty());
         const std::string got = support::inChild([&] { return saveOnSmallDisk(dir.path(), c); });
+        if (shownOutside(dir.path())) ::umount2(dir.path().c_str(), MNT_DETACH);
         if (got.rfind(skipMark, 0) == 0) {
             skipped += std::string(c.name) + ": " + got.substr(std::strlen(skipMark)) + "; ";
             continue;

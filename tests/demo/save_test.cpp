@@ -473,6 +473,8 @@ TEST_F(DemoSave, LinksAtTheNameAreWrittenThroughAndOtherNamesLeftAlone) {
     const std::string saved = "file \"" + start_file + "\"";
     const std::string kept = "file \"old\n\"";
     const std::string absolute = (dir / "target.txt").string();
+    // as long as a name may be, less the temporary name's ending
+    const std::string long_name(250, 'n');
     const auto old_file = [](const char* name) { write_file(name, "old\n"); };
     const struct {
         const char* name;
@@ -517,6 +519,15 @@ TEST_F(DemoSave, LinksAtTheNameAreWrittenThroughAndOtherNamesLeftAlone) {
          {{data_file, "link to made.txt"}, {"made.txt", saved}},
          "made.txt",
          false},
+        // no temporary name fits beside it
+        {"a link to a file with a name 250 bytes long",
+         [&] {
+             old_file(long_name.c_str());
+             fs::create_symlink(long_name, data_file);
+         },
+         {{data_file, "link to " + long_name}, {long_name, saved}},
+         long_name.c_str(),
+         true},
         {"a file with a second name: both see the new data",
          [&] {
              old_file(data_file);
