@@ -1,10 +1,18 @@
 // Key translation: SDL's key value and character to the event's key code.
 #include "keys.hpp"
 
+#include <X11/XKBlib.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+#include <dlfcn.h>
+
+#include <cstring>
 #include <iterator>
 #include <utility>
 
 #include "graphics.hpp"
+#include "x11_window.hpp"
 
 namespace genv {
 
@@ -102,38 +110,156 @@ static_assert(own_byte.has[0xE1] && own_byte.has[0xF6] && own_byte.has[0x81] && 
 // characters; a number whose groups differ was not rebuilt that way.
 bool may_be_rebuilt(int u) { return u >= 0x800 && (u & 0x3F) == ((u >> 6) & 0x3F); }
 
+// The number SDL 1.2 over SDL2 makes of code point c, taken from its UTF-8.
+int rebuilt(int c) {
+    if (c < 0x800) return c;
+    const int second = (c >> (c < 0x10000 ? 6 : 12)) & 0x3F;
+    const int lead = c < 0x10000 ? c >> 12 : c >> 18;
+    int v = lead;
+    for (int i = c < 0x10000 ? 2 : 3; i > 0; --i) v = (v << 6) | second;
+    return v & 0xFFFF;
+}
+
 // The code of a typed character, 0 when it has none that could not be
-// taken for another character.
-int char_code(int u, bool over_sdl2) {
+// taken for another character. A UTF-16 surrogate is half of a character
+// beyond U+FFFF, and such a character has no code: its number would be a
+// special key's.
+int char_code(int u) {
     if (u < 0x80) return u;
     if (u <= 0xFF) return own_byte.has[u] ? u : 0;
     if (const pair* c = find(charcode_tbl, u)) return c->second;
-    if (over_sdl2 && may_be_rebuilt(u)) return 0;
+    if ((0xD800 <= u && u <= 0xDFFF) || u > 0xFFFF) return 0;
     return u;
+}
+
+// The character that Ctrl makes of character c, as X's key lookup makes
+// it: the letters and @ [ \ ] ^ _ (and their lower case) and the space
+// become the controls 0 to 31, 2 to 8 the controls 0 and 27 to 31 and
+// DEL, and / becomes 31. Any other character stays.
+int with_ctrl(int c) {
+    if ((0x40 <= c && c <= 0x7E) || c == ' ') return c & 0x1F;
+    if (c == '2') return 0;
+    if ('3' <= c && c <= '7') return c - '3' + 0x1B;
+    if (c == '8') return 0x7F;
+    if (c == '/') return 0x1F;
+    return c;
+}
+
+bool is_modifier(int sym) { return SDLK_NUMLOCK <= sym && sym <= SDLK_COMPOSE; }
+
+// SDL2's scan code of the menu key, which SDL 1.2 over SDL2 reports with
+// no key value and no scan code.
+constexpr int sdl2_scancode_application = 101;
+
+}  // namespace
+
+// ---- SDL2's records ---------------------------------------------------------
+
+void detail::sdl2_keys::key_event(bool down, int scancode, int mod, bool repeat) {
+    std::lock_guard<std::mutex> hold(lock_);
+    after_repeat_ = repeat;
+    press_open_ = false;
+    if (repeat) return;
+    if (tail_ - head_ == capacity) ++head_;  // the oldest is long past
+    ring_[tail_++ % capacity] = key{down, scancode, mod, 0};
+    press_open_ = down;
+}
+
+namespace {
+
+// The code points of a UTF-8 text, up to `max`; -1 for a text that is not UTF-8.
+int decode_utf8(const char* s, int* out, int max) {
+    const auto* p = reinterpret_cast<const unsigned char*>(s);
+    int n = 0;
+    while (*p && n < max) {
+        const unsigned b = *p++;
+        int len = 0, c = 0;
+        if (b < 0x80) {
+            c = static_cast<int>(b);
+        } else if ((b & 0xE0) == 0xC0) {
+            len = 1, c = static_cast<int>(b & 0x1F);
+        } else if ((b & 0xF0) == 0xE0) {
+            len = 2, c = static_cast<int>(b & 0x0F);
+        } else if ((b & 0xF8) == 0xF0) {
+            len = 3, c = static_cast<int>(b & 0x07);
+        } else {
+            return -1;
+        }
+        for (int i = 0; i < len; ++i) {
+            if ((*p & 0xC0) != 0x80) return -1;
+            c = (c << 6) | (*p++ & 0x3F);
+        }
+        out[n++] = c;
+    }
+    return n;
 }
 
 }  // namespace
 
-detail::key_translator::key_translator(bool over_sdl2) : over_sdl2_(over_sdl2) {}
+int detail::sdl2_keys::text_event(const char* utf8, int mod) {
+    int chars[32];
+    const int n = decode_utf8(utf8, chars, 32);
+    std::lock_guard<std::mutex> hold(lock_);
+    if (n <= 0 || after_repeat_) return 0;  // a held key's repeat gives nothing under SDL 1.2.15
+    int first = 0;
+    if (press_open_) {
+        ring_[(tail_ - 1) % capacity].text = chars[0];
+        press_open_ = false;
+        first = 1;
+    }
+    for (int i = first; i < n; ++i) {
+        if (tail_ - head_ == capacity) ++head_;
+        ring_[tail_++ % capacity] = key{true, 0, mod, chars[i]};
+    }
+    return n - first;
+}
+
+bool detail::sdl2_keys::take(const SDL_KeyboardEvent& k, key* out) {
+    const bool down = k.type == SDL_KEYDOWN;
+    const int mod = k.keysym.mod;
+    const int u = k.keysym.unicode;
+    std::lock_guard<std::mutex> hold(lock_);
+    for (std::uint32_t i = head_; i != tail_ && i - head_ < look_ahead; ++i) {
+        const key& r = ring_[i % capacity];
+        if (r.down != down || r.mod != mod) continue;
+        if (down && r.scancode == 0 && (k.keysym.sym != 0 || k.keysym.scancode != 0 || u != 0)) continue;
+        // The character SDL 1.2 over SDL2 gave the press, from the same
+        // text; without Ctrl it has nothing else to go by.
+        if (down && !(mod & KMOD_CTRL) && r.text != 0 && u != 0 && u != (r.text & 0xFFFF) && u != rebuilt(r.text))
+            continue;
+        if (down && r.text == 0 && u >= 0x80) continue;
+        *out = r;
+        head_ = i + 1;
+        return true;
+    }
+    return false;
+}
+
+void detail::sdl2_keys::clear() {
+    std::lock_guard<std::mutex> hold(lock_);
+    head_ = tail_;
+    press_open_ = after_repeat_ = false;
+}
+
+// ---- Translation --------------------------------------------------------------
+
+detail::key_translator::key_translator(bool over_sdl2, sdl2_keys* sdl2, const keyboard_map* keys)
+    : over_sdl2_(over_sdl2), sdl2_(sdl2), keys_(keys) {}
 
 int detail::key_translator::code(const SDL_KeyboardEvent& k) {
+    if (over_sdl2_) return code_over_sdl2(k);
     const int sym = k.keysym.sym;
     const bool known = 0 <= sym && sym < SDLK_LAST;
-    int u = k.keysym.unicode;
-    // SDL 1.2 gives Ctrl with a letter (and with @ [ \ ] ^ _ and their lower
-    // case) the control character; over SDL2 the plain character comes.
-    if (over_sdl2_ && (k.keysym.mod & KMOD_CTRL) && 0x40 <= u && u <= 0x7E) u &= 0x1F;
+    const int u = k.keysym.unicode;
     int code;
     if (const pair* p = find(keysym_tbl, sym))
         code = p->second;
     else if (k.type == SDL_KEYUP && known && dropped_[sym])
         code = 0;  // its press gave no event
     else if (u != 0)
-        code = char_code(u, over_sdl2_);
+        code = char_code(u);
     else if (k.type == SDL_KEYDOWN && 0x80 <= sym && sym <= 0xFF)
         code = 0;  // no character, and the key's value would read as another character's byte
-    else if (k.type == SDL_KEYDOWN && over_sdl2_ && '!' <= sym && sym <= '~')
-        code = 0;  // over SDL2, a dead key: its character comes with the next key
     else
         code = sym;
     if (k.type == SDL_KEYUP) {
@@ -144,14 +270,307 @@ int detail::key_translator::code(const SDL_KeyboardEvent& k) {
     return code;
 }
 
+// The record over SDL2 is read back into SDL 1.2.15's: its key value as
+// X's keyboard map gives it, the lock keys as toggles (a press when the
+// lock goes on, a release when it goes off), and the character from SDL2's
+// own text, or from the keyboard map where Ctrl made a control character,
+// which SDL2 sends no text for.
+int detail::key_translator::code_over_sdl2(const SDL_KeyboardEvent& k) {
+    sdl2_keys::key r;
+    const bool have = sdl2_ && sdl2_->take(k, &r);
+    const bool down = k.type == SDL_KEYDOWN;
+    const int scan = k.keysym.scancode;
+    const int mod = k.keysym.mod;
+    int sym = k.keysym.sym;
+    if (sym == SDLK_LMETA)
+        sym = SDLK_LSUPER;
+    else if (sym == SDLK_RMETA)
+        sym = SDLK_RSUPER;
+    else if (sym == 0 && scan == 0 && have && r.scancode == sdl2_scancode_application)
+        sym = SDLK_MENU;
+    else if (sym == SDLK_RALT)
+        sym = keys_ && keys_->right_alt_is_level3() ? SDLK_MODE : sym;
+    else if (keys_ && scan != 0)
+        if (const int v = keys_->key_value(scan); v >= 0) sym = v;
+    const bool known = 0 <= sym && sym < SDLK_LAST;
+
+    if (have && (sym == SDLK_NUMLOCK || sym == SDLK_CAPSLOCK)) {
+        if (!down) return 0;
+        const int c = find(keysym_tbl, sym)->second;
+        return mod & (sym == SDLK_NUMLOCK ? KMOD_NUM : KMOD_CAPS) ? c : -c;
+    }
+    int code;
+    if (const pair* p = find(keysym_tbl, sym)) {
+        code = p->second;
+    } else if (!down) {
+        // No event where its press gave none; a release that carries a
+        // character (a program's own record) gives that character's code.
+        const int u = k.keysym.unicode;
+        if (known && dropped_[sym])
+            code = 0;
+        else if (u != 0)
+            code = may_be_rebuilt(u) ? 0 : char_code(u);
+        else
+            code = sym;
+    } else {
+        int u;
+        bool no_char = false;
+        if (have && r.text != 0) {
+            u = r.text;
+        } else {
+            u = k.keysym.unicode;
+            if ((sym == SDLK_RETURN || sym == SDLK_KP_ENTER) && u == '\n') {
+                u = '\r';
+            } else if (mod & KMOD_CTRL) {
+                const int c = keys_ && scan != 0 ? keys_->control_char(scan, mod) : -2;
+                no_char = c == -1;
+                u = c >= 0 ? c : no_char ? 0 : with_ctrl(u);
+            } else if (!have && may_be_rebuilt(u)) {
+                u = -1;  // one of 64 characters
+            }
+        }
+        if (u < 0)
+            code = 0;
+        else if (u != 0)
+            code = char_code(u);
+        else if (0x80 <= sym && sym <= 0xFF)
+            code = 0;  // no character, and the key's value would read as another character's byte
+        else if ('!' <= sym && sym <= '~' && (!(mod & KMOD_CTRL) || no_char))
+            code = 0;  // a dead key: its character comes with the next key
+        else
+            code = sym;
+    }
+    if (!down) {
+        if (known) dropped_[sym] = false;
+        return -code;
+    }
+    // SDL 1.2.15 gives the character a dead key composes with no key, and
+    // so no release for the key that finished it.
+    bool silent_release = code == 0;
+    if (!is_modifier(sym) && sym != 0) {
+        const bool dead = code == 0 && (('!' <= sym && sym <= '~') || (0xA0 <= sym && sym <= 0xFF));
+        if (dead_key_ && code != 0 && have && r.text != 0) silent_release = true;
+        dead_key_ = dead && !dead_key_;  // two in a row: the second ended a composition that made nothing
+    }
+    if (known) dropped_[sym] = silent_release;
+    return code;
+}
+
 bool detail::sdl_over_sdl2() {
     const SDL_version* v = SDL_Linked_Version();
     return v->major == 1 && v->minor == 2 && v->patch >= 50;
 }
 
+// ---- What SDL over SDL2 hides ---------------------------------------------------
+//
+// SDL2 is already loaded into the process when SDL 1.2 runs over it, so it
+// is looked up there and never loaded: under SDL 1.2.15, or where it cannot
+// be found, nothing here runs. Without a window on X the keyboard map has
+// nothing to say. Either way the translation goes by what it has.
+
+namespace {
+
+// The few SDL2 types read here; SDL2 keeps them fixed across its versions.
+constexpr Uint32 sdl2_keydown = 0x300, sdl2_keyup = 0x301, sdl2_textinput = 0x303;
+struct sdl2_keyboard_event {
+    Uint32 type, timestamp, window_id;
+    Uint8 state, repeat, padding2, padding3;
+    Sint32 scancode, sym;
+    Uint16 mod;
+    Uint32 unused;
+};
+struct sdl2_text_event {
+    Uint32 type, timestamp, window_id;
+    char text[32];
+};
+using sdl2_watch = int(SDLCALL*)(void*, void*);
+using sdl2_watch_call = void(SDLCALL*)(sdl2_watch, void*);
+
+// The keyboard map of the X server that SDL talks to.
+class x_keyboard final : public detail::keyboard_map {
+public:
+    // Whether SDL has a window on X.
+    bool attach();
+    int key_value(int key) const override;
+    int control_char(int key, int mod) const override;
+    bool right_alt_is_level3() const override;
+
+private:
+    void read_modifiers();
+    KeySym first_keysym(int key) const;
+    unsigned state_of(int mod) const;
+
+    Display* display_ = nullptr;
+    unsigned num_mask_ = 0, level3_mask_ = 0, mode_mask_ = 0, alt_mask_ = 0;
+    bool right_alt_level3_ = false;
+};
+
+template <typename F>
+bool look_up(void* lib, const char* name, F* f) {
+    *f = reinterpret_cast<F>(dlsym(lib, name));
+    return *f != nullptr;
+}
+
+bool x_keyboard::attach() {
+    Display* d = nullptr;
+    if (!detail::sdl_x11_window(&d, nullptr)) d = nullptr;
+    if (d != display_) {
+        display_ = d;
+        if (d) read_modifiers();
+    }
+    return d != nullptr;
+}
+
+KeySym x_keyboard::first_keysym(int key) const {
+    if (!display_ || key < 8 || key > 255) return NoSymbol;
+    return XkbKeycodeToKeysym(display_, static_cast<KeyCode>(key), 0, 0);
+}
+
+// Which modifier bits the server gives Num Lock, the level-three shift,
+// the group shift and Alt: whatever keys it puts them on.
+void x_keyboard::read_modifiers() {
+    num_mask_ = level3_mask_ = mode_mask_ = alt_mask_ = 0;
+    XLockDisplay(display_);
+    if (XModifierKeymap* m = XGetModifierMapping(display_)) {
+        for (int bit = 0; bit < 8; ++bit) {
+            for (int i = 0; i < m->max_keypermod; ++i) {
+                const KeySym s = first_keysym(m->modifiermap[bit * m->max_keypermod + i]);
+                const unsigned mask = 1u << bit;
+                if (s == XK_Num_Lock) num_mask_ |= mask;
+                if (s == XK_ISO_Level3_Shift) level3_mask_ |= mask;
+                if (s == XK_Mode_switch) mode_mask_ |= mask;
+                if (s == XK_Alt_L) alt_mask_ |= mask;
+            }
+        }
+        XFreeModifiermap(m);
+    }
+    // SDL2 calls the key with X's right Alt key code (108) its right Alt,
+    // whatever the layout puts on it.
+    const KeySym right_alt = first_keysym(108);
+    right_alt_level3_ = right_alt == XK_ISO_Level3_Shift || right_alt == XK_Mode_switch;
+    XUnlockDisplay(display_);
+}
+
+int x_keyboard::key_value(int key) const {
+    if (!display_) return -1;
+    XLockDisplay(display_);
+    const KeySym s = first_keysym(key);
+    XUnlockDisplay(display_);
+    if (s == XK_ISO_Level3_Shift || s == XK_Mode_switch) return SDLK_MODE;
+    switch (s >> 8) {
+        case 0x00:
+        case 0x01:
+        case 0x02:
+        case 0x03:
+        case 0x04:
+        case 0x05:
+        case 0x06:
+        case 0x07:
+        case 0x08:
+        case 0x0A:
+        case 0x0C:
+        case 0x0D:
+            return static_cast<int>(s & 0xFF);
+        default:
+            return -1;
+    }
+}
+
+unsigned x_keyboard::state_of(int mod) const {
+    unsigned state = 0;
+    if (mod & KMOD_SHIFT) state |= ShiftMask;
+    if (mod & KMOD_CAPS) state |= LockMask;
+    if (mod & KMOD_CTRL) state |= ControlMask;
+    if (mod & KMOD_NUM) state |= num_mask_;
+    if (mod & KMOD_LALT) state |= alt_mask_;
+    if (mod & KMOD_RALT) state |= right_alt_level3_ ? level3_mask_ | mode_mask_ : alt_mask_;
+    if (mod & KMOD_MODE) state |= level3_mask_ | mode_mask_;
+    return state;
+}
+
+int x_keyboard::control_char(int key, int mod) const {
+    if (!display_ || key < 8 || key > 255) return -2;
+    XKeyEvent e{};
+    e.type = KeyPress;
+    e.display = display_;
+    e.keycode = static_cast<unsigned>(key);
+    e.state = state_of(mod);
+    e.same_screen = True;
+    char buf[16] = {};
+    KeySym s = NoSymbol;
+    XLockDisplay(display_);
+    const int n = XLookupString(&e, buf, sizeof buf, &s, nullptr);
+    XUnlockDisplay(display_);
+    const int c = static_cast<unsigned char>(buf[0]);
+    return n == 1 && c < 0x80 ? c : -1;
+}
+
+bool x_keyboard::right_alt_is_level3() const { return display_ && right_alt_level3_; }
+
+struct translation {
+    detail::sdl2_keys sdl2;
+    x_keyboard keyboard;
+    bool watching = false;
+    detail::key_translator translate{detail::sdl_over_sdl2(), &sdl2, &keyboard};
+};
+
+translation& the_translation() {
+    static translation* t = new translation;  // never destroyed: SDL2 may call the watch until it stops
+    return *t;
+}
+
+// Runs inside SDL2's event push, on the thread that pumps, after SDL 1.2
+// over SDL2 made its own record of the event. A text that no press carries
+// gets presses of its own, pushed as SDL 1.2 over SDL2 pushes its records:
+// through the program's filter, in order with the others.
+int SDLCALL watch_sdl2(void* data, void* event) {
+    auto* sdl2 = static_cast<detail::sdl2_keys*>(data);
+    Uint32 type;
+    std::memcpy(&type, event, sizeof type);
+    if (type == sdl2_keydown || type == sdl2_keyup) {
+        const auto* k = static_cast<const sdl2_keyboard_event*>(event);
+        sdl2->key_event(type == sdl2_keydown, k->scancode, k->mod, k->repeat != 0);
+    } else if (type == sdl2_textinput) {
+        const auto* t = static_cast<const sdl2_text_event*>(event);
+        char text[sizeof t->text + 1];
+        std::memcpy(text, t->text, sizeof t->text);
+        text[sizeof t->text] = 0;
+        const int mod = SDL_GetModState();
+        for (int n = sdl2->text_event(text, mod); n > 0; --n) {
+            SDL_Event e{};
+            e.key.type = SDL_KEYDOWN;
+            e.key.state = SDL_PRESSED;
+            e.key.keysym.mod = static_cast<SDLMod>(mod);
+            const SDL_EventFilter filter = SDL_GetEventFilter();
+            if (!filter || filter(&e)) SDL_PushEvent(&e);
+        }
+    }
+    return 1;
+}
+
+}  // namespace
+
+void detail::watch_sdl2_keys() {
+    if (!sdl_over_sdl2()) return;
+    translation& t = the_translation();
+    t.sdl2.clear();
+    void* lib = dlopen("libSDL2-2.0.so.0", RTLD_NOLOAD | RTLD_LAZY);
+    sdl2_watch_call add = nullptr, remove = nullptr;
+    if (!lib || !look_up(lib, "SDL_AddEventWatch", &add) || !look_up(lib, "SDL_DelEventWatch", &remove)) return;
+    // SDL2 forgets its watches when it stops; a watch still in place is not added twice.
+    remove(watch_sdl2, &t.sdl2);
+    add(watch_sdl2, &t.sdl2);
+}
+
 int detail::key_code(const SDL_KeyboardEvent& k) {
-    static key_translator translate(sdl_over_sdl2());
-    return translate.code(k);
+    static const bool over_sdl2 = sdl_over_sdl2();
+    if (!over_sdl2) {
+        static key_translator translate(false);
+        return translate.code(k);
+    }
+    translation& t = the_translation();
+    t.keyboard.attach();
+    return t.translate.code(k);
 }
 
 }  // namespace genv

@@ -40,6 +40,7 @@
 
 #include "driver.hpp"
 #include "graphics.hpp"
+#include "keys.hpp"
 #include "wait.hpp"
 
 namespace genv {
@@ -144,6 +145,7 @@ detail::startup::startup() {
     started_in = ::getpid();
     if (!start_sdl()) std::exit(1);
     SDL_EnableUNICODE(1);
+    detail::watch_sdl2_keys();
     if (TTF_Init() < 0) {
         SDL_Quit();
         std::exit(1);

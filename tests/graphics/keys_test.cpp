@@ -347,4 +347,217 @@ TEST(KeyValues, OverSdl2OnlyNumbersThatCameWholeCount) {
     }
 }
 
+// ---- Over SDL2, with SDL2's own records ----------------------------------
+
+// A keyboard map of the Hungarian layout, as much of it as the sessions
+// below use: X's key codes, SDL 1.2's key value of each, what Ctrl makes.
+class hungarian_map final : public detail::keyboard_map {
+public:
+    int key_value(int key) const override {
+        switch (key) {
+            case 12:
+                return '3';
+            case 17:
+                return '8';
+            case 18:
+                return '9';
+            case 24:
+                return 'q';
+            case 26:
+                return 'e';
+            case 30:
+                return 'u';
+            case 34:
+                return 245;
+            case 36:
+                return SDLK_RETURN;
+            case 38:
+                return 'a';
+            default:
+                return -1;
+        }
+    }
+    int control_char(int key, int) const override {
+        switch (key) {
+            case 12:
+                return 27;
+            case 17:
+                return 127;
+            case 38:
+                return 1;
+            case 18:
+            case 34:
+                return -1;  // a dead key, and a letter Ctrl leaves alone
+            default:
+                return -2;
+        }
+    }
+    bool right_alt_is_level3() const override { return true; }
+};
+
+// What SDL2 saw, in its order: a key (press or release) or a text.
+struct sdl2_rec {
+    bool down;
+    int scancode;  // 0 for a text
+    int mod;
+    const char* text = nullptr;
+};
+
+struct sdl2_session {
+    const char* what;
+    std::vector<sdl2_rec> sdl2;
+    std::vector<rec> recs;  // SDL 1.2's records made of them
+    std::vector<int> want;
+    int pushed = 0;  // presses of no key that the watch pushes for texts
+};
+
+// SDL2's scan codes of the keys used; SDL 1.2 over SDL2 gives X's key codes.
+constexpr int s_a = 4, s_e = 8, s_q = 20, s_u = 24, s_3 = 32, s_8 = 37, s_9 = 38, s_enter = 40, s_lctrl = 224,
+              s_lshift = 225, s_ralt = 230, s_menu = 101, s_odouble = 46;
+
+const std::vector<sdl2_session> sdl2_sessions = {
+    {"AltGr+u, the euro sign",
+     {{true, s_ralt, altgr2},
+      {true, s_u, altgr2},
+      {true, 0, altgr2, "\xE2\x82\xAC"},
+      {false, s_ralt, 0},
+      {false, s_u, 0}},
+     {{true, 108, SDLK_RALT, altgr2, 0},
+      {true, 30, 'u', altgr2, 0x2082},
+      {false, 108, SDLK_RALT, 0, 0},
+      {false, 30, 'u', 0, 0}},
+     {SDLK_MODE, 0x80, -SDLK_MODE, -'u'}},
+    {"AltGr+q, a backslash",
+     {{true, s_ralt, altgr2}, {true, s_q, altgr2}, {true, 0, altgr2, "\\"}, {false, s_q, 0}, {false, s_ralt, 0}},
+     {{true, 108, SDLK_RALT, altgr2, 0},
+      {true, 24, 'q', altgr2, '\\'},
+      {false, 24, 'q', 0, 0},
+      {false, 108, SDLK_RALT, 0, 0}},
+     {SDLK_MODE, '\\', -'q', -SDLK_MODE}},
+    {"Shift+Enter",
+     {{true, s_lshift, shift}, {true, s_enter, shift}, {false, s_enter, shift}, {false, s_lshift, 0}},
+     {{true, 50, SDLK_LSHIFT, shift, 0},
+      {true, 36, SDLK_RETURN, shift, '\n'},
+      {false, 36, SDLK_RETURN, shift, 0},
+      {false, 50, SDLK_LSHIFT, 0, 0}},
+     {key_lshift, key_enter, -key_enter, -key_lshift}},
+    {"Ctrl+3 and Ctrl+8",
+     {{true, s_lctrl, ctrl},
+      {true, s_3, ctrl},
+      {false, s_3, ctrl},
+      {true, s_8, ctrl},
+      {false, s_8, ctrl},
+      {false, s_lctrl, 0}},
+     {{true, 37, SDLK_LCTRL, ctrl, 0},
+      {true, 12, '3', ctrl, '3'},
+      {false, 12, '3', ctrl, 0},
+      {true, 17, '8', ctrl, '8'},
+      {false, 17, '8', ctrl, 0},
+      {false, 37, SDLK_LCTRL, 0, 0}},
+     {key_lctrl, 27, -'3', 127, -'8', -key_lctrl}},
+    {"Ctrl+a and Ctrl+ő",
+     {{true, s_lctrl, ctrl},
+      {true, s_a, ctrl},
+      {false, s_a, ctrl},
+      {true, s_odouble, ctrl},
+      {true, 0, ctrl, "\xC5\x91"},
+      {false, s_odouble, ctrl},
+      {false, s_lctrl, 0}},
+     {{true, 37, SDLK_LCTRL, ctrl, 0},
+      {true, 38, 'a', ctrl, 'a'},
+      {false, 38, 'a', ctrl, 0},
+      {true, 34, 245, ctrl, 0x151},
+      {false, 34, 245, ctrl, 0},
+      {false, 37, SDLK_LCTRL, 0, 0}},
+     {key_lctrl, 1, -'a', 0xF5, -245, -key_lctrl}},
+    // The dead key's press and release give nothing, and neither does the
+    // release of the key that ended it.
+    {"dead acute (AltGr+9), then e",
+     {{true, s_ralt, altgr2},
+      {true, s_9, altgr2},
+      {false, s_9, altgr2},
+      {false, s_ralt, 0},
+      {true, s_e, 0},
+      {true, 0, 0, "\xC3\xA9"},
+      {false, s_e, 0}},
+     {{true, 108, SDLK_RALT, altgr2, 0},
+      {true, 18, '9', altgr2, 0},
+      {false, 18, '9', altgr2, 0},
+      {false, 108, SDLK_RALT, 0, 0},
+      {true, 26, 'e', 0, 0xE9},
+      {false, 26, 'e', 0, 0}},
+     {SDLK_MODE, -SDLK_MODE, 0xE9}},
+    // An en dash that xdotool typed on a key code it mapped for the moment:
+    // SDL2 knows no key there and gives only the text, for which SDL 1.2
+    // over SDL2 makes no record; the watch pushes a press of no key.
+    {"an en dash from no key", {{true, 0, 0, "\xE2\x80\x93"}}, {{true, 0, 0, 0, 0}}, {0x96}, 1},
+    {"two characters in one text",
+     {{true, s_a, 0}, {true, 0, 0, "a\xE2\x80\x94"}, {false, s_a, 0}},
+     {{true, 38, 'a', 0, 'a'}, {true, 0, 0, 0, 0}, {false, 38, 'a', 0, 0}},
+     {'a', 0x97, -'a'},
+     1},
+    {"a character beyond U+FFFF", {{true, 0, 0, "\xF0\x9F\x98\x80"}}, {{true, 0, 0, 0, 0}}, {}, 1},
+    {"the menu key",
+     {{true, s_menu, 0}, {false, s_menu, 0}},
+     {{true, 0, 0, 0, 0}, {false, 0, 0, 0, 0}},
+     {key_menu, -key_menu}},
+    {"the Windows key",
+     {{true, 227, KMOD_LMETA}, {false, 227, 0}},
+     {{true, 133, SDLK_LMETA, KMOD_LMETA, 0}, {false, 133, SDLK_LMETA, 0, 0}},
+     {key_lwin, -key_lwin}},
+    // SDL 1.2.15 gives a lock key's press when the lock goes on and its
+    // release when it goes off; over SDL2 every press and release come.
+    {"Caps Lock on, a, Caps Lock off",
+     {{true, 57, KMOD_CAPS},
+      {false, 57, KMOD_CAPS},
+      {true, s_a, KMOD_CAPS},
+      {true, 0, KMOD_CAPS, "A"},
+      {false, s_a, KMOD_CAPS},
+      {true, 57, 0},
+      {false, 57, 0}},
+     {{true, 66, SDLK_CAPSLOCK, KMOD_CAPS, 0},
+      {false, 66, SDLK_CAPSLOCK, KMOD_CAPS, 0},
+      {true, 38, 'a', KMOD_CAPS, 'A'},
+      {false, 38, 'a', KMOD_CAPS, 0},
+      {true, 66, SDLK_CAPSLOCK, 0, 0},
+      {false, 66, SDLK_CAPSLOCK, 0, 0}},
+     {key_capsl, 'A', -'a', -key_capsl}},
+    // A record that SDL2 did not make (a program's own) is read as it stands.
+    {"a record of the program's own among SDL2's",
+     {{true, s_u, altgr2}, {true, 0, altgr2, "\xE2\x82\xAC"}, {false, s_u, 0}},
+     {{true, 0, 0, 0, 0x151}, {true, 30, 'u', altgr2, 0x2082}, {false, 30, 'u', 0, 0}},
+     {0xF5, 0x80, -'u'}},
+};
+
+TEST(TypedText, OverSdl2SdlsOwnRecordsGiveSdl1215sCodes) {
+    const hungarian_map map;
+    for (const sdl2_session& s : sdl2_sessions) {
+        SCOPED_TRACE(s.what);
+        detail::sdl2_keys sdl2;
+        int pushed = 0;
+        for (const sdl2_rec& r : s.sdl2)
+            if (r.text)
+                pushed += sdl2.text_event(r.text, r.mod);
+            else
+                sdl2.key_event(r.down, r.scancode, r.mod, false);
+        EXPECT_EQ(pushed, s.pushed) << "presses the watch pushes";
+        detail::key_translator t(true, &sdl2, &map);
+        EXPECT_EQ(through(t, s.recs), s.want);
+    }
+}
+
+// A held key's repeats are SDL2's alone: SDL 1.2.15 gives one press, and
+// the repeat's text is not taken for the next key's.
+TEST(TypedText, OverSdl2ARepeatsTextBelongsToNoKey) {
+    const hungarian_map map;
+    detail::sdl2_keys sdl2;
+    sdl2.key_event(true, s_u, altgr2, false);
+    EXPECT_EQ(sdl2.text_event("\xE2\x82\xAC", altgr2), 0);
+    sdl2.key_event(true, s_u, altgr2, true);
+    EXPECT_EQ(sdl2.text_event("\xE2\x82\xAC", altgr2), 0);
+    sdl2.key_event(false, s_u, 0, false);
+    detail::key_translator t(true, &sdl2, &map);
+    EXPECT_EQ(through(t, {{true, 30, 'u', altgr2, 0x2082}, {false, 30, 'u', 0, 0}}), (std::vector<int>{0x80, -'u'}));
+}
+
 }  // namespace
