@@ -252,10 +252,9 @@ void makeFileFromWidgets(NumericUpDown* num1, NumericUpDown* num2, ListBox* list
     // A directory, a pipe or anything else at the name is left alone.
     struct stat old {};
     int old_fd = -1;
-    bool go = true;
+    bool go;
     if (::fstatat(dir, name, &old, AT_SYMLINK_NOFOLLOW) == 0) {
-        go = S_ISREG(old.st_mode);
-        if (go) old_fd = ::openat(dir, name, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (S_ISREG(old.st_mode)) old_fd = ::openat(dir, name, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         go = old_fd >= 0 && ::fstat(old_fd, &old) == 0 && S_ISREG(old.st_mode);
     } else {
         go = errno == ENOENT;
@@ -274,7 +273,7 @@ void makeFileFromWidgets(NumericUpDown* num1, NumericUpDown* num2, ListBox* list
             struct stat made {};
             const temp_result t = write_temp(dir, at.name, data, old_fd >= 0 ? &old : nullptr, &temp, &made);
             if (t == temp_result::written) {
-                // rename replaces whatever is at the name rather than following it
+                // the name goes from the old file to the new one in one step
                 if (::renameat(dir, temp.c_str(), dir, name) == 0) {
                     // The rename itself is on disk once the directory is.
                     ::fsync(dir);
