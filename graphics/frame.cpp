@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
@@ -63,18 +64,27 @@ struct command {
 struct frame {
     std::vector<command> cmds;
     std::string text;
+    std::size_t bytes = 0;  // what the commands hold: themselves, their text and their images
     void clear() {
         for (command& c : cmds)
             if (c.image) SDL_FreeSurface(c.image);
         cmds.clear();
         text.clear();
+        bytes = 0;
     }
 };
 
-// A frame that is never shown (a program that draws on the window and reads
-// it back without refreshing) is drawn and dropped once it is this big.
+// A frame that grows this big (a program that draws on the window and reads
+// it back without refreshing, or copies onto it over and over) is drawn and
+// dropped. Bytes count the commands, their text and their images: a frame
+// holds a few windows' worth, so the pending frame and the last one shown
+// keep some ten windows of copies at most, however many are made; and at
+// least a megabyte, so that a small window's frames of many small commands
+// are still compared.
 constexpr std::size_t max_commands = 1 << 16;
 constexpr std::size_t max_text = 1 << 22;
+constexpr std::size_t frame_windows = 4;
+constexpr std::size_t min_frame_bytes = 1 << 20;
 // How many later boxes a box looks at for those that cover it.
 constexpr std::size_t cover_reach = 32;
 // More damage rectangles than this are uploaded as their bounding rectangle.
@@ -103,6 +113,12 @@ struct recorder {
     std::vector<SDL_Rect> sdl_rects;
 
     rect whole() const { return {0, 0, target ? target->w : 0, target ? target->h : 0}; }
+    std::size_t max_bytes() const {
+        const std::size_t window = target ? static_cast<std::size_t>(target->w) * static_cast<std::size_t>(target->h) *
+                                                target->format->BytesPerPixel
+                                          : 0;
+        return std::max(frame_windows * window, min_frame_bytes);
+    }
     void set_recording() { detail::recording_canvas = owner && target && on && !flips ? owner : nullptr; }
     void reset() {
         cur.clear();
@@ -158,40 +174,6 @@ bool same(const frame& fa, std::size_t i, const frame& fb, std::size_t j) {
     return true;
 }
 
-// Frame bookkeeping ---------------------------------------------------------
-
-void raster_range(recorder& r, std::size_t begin, std::size_t end, const rect& clip, rect* written);
-
-// A new command at the end of the frame, all zero but its kind and colour;
-// done() makes it part of the frame.
-command& start(op kind, std::uint32_t colour) {
-    command& c = rec().cur.cmds.emplace_back();
-    c.kind = kind;
-    c.matchable = true;
-    c.colour = colour;
-    return c;
-}
-
-void done(command& c, const std::string* s = nullptr) {
-    recorder& r = rec();
-    c.area = meet(c.area, r.whole());
-    if (c.area.empty()) {
-        if (c.image) SDL_FreeSurface(c.image);
-        r.cur.cmds.pop_back();
-        return;
-    }
-    if (s) {
-        c.at = static_cast<std::uint32_t>(r.cur.text.size());
-        c.len = static_cast<std::uint32_t>(s->size());
-        r.cur.text += *s;
-    }
-    if (r.cur.cmds.size() >= max_commands || r.cur.text.size() >= max_text) {
-        // Draw it and start afresh: the next refresh shows the window whole.
-        detail::flush();
-        r.reset();
-    }
-}
-
 // Drawing one command, cut to a rectangle ----------------------------------
 
 void draw_line(SDL_Surface* s, const command& c, const rect& clip) {
@@ -218,10 +200,17 @@ void draw_image(SDL_Surface* target, const command& c, const rect& clip) {
     SDL_SetClipRect(target, nullptr);
 }
 
-void draw_one(recorder& r, const command& c, const rect& clip) {
+// text: the command's bytes.
+void draw_one(recorder& r, const command& c, const char* text, const rect& clip) {
     SDL_Surface* s = r.target;
     if (c.kind == op::image || c.kind == op::copy) {
         draw_image(s, c, clip);
+        return;
+    }
+    if (c.kind == op::box) {
+        const rect p = meet(c.area, clip);
+        detail::fill_rect(s, p, c.colour);
+        r.stats.filled += static_cast<unsigned long long>(p.area());
         return;
     }
     detail::surface_lock lock(s);
@@ -234,7 +223,7 @@ void draw_one(recorder& r, const command& c, const rect& clip) {
             draw_line(s, c, clip);
             break;
         case op::text:
-            detail::builtin_text_draw(s, c.x, c.y, r.cur.text.data() + c.at, c.len, c.colour, clip);
+            detail::builtin_text_draw(s, c.x, c.y, text, c.len, c.colour, clip);
             break;
         default:
             break;
@@ -272,17 +261,37 @@ void visible_pieces(recorder& r, std::size_t i, std::size_t b) {
     r.piece_count[i] = static_cast<int>(r.pieces.size()) - r.piece_first[i];
 }
 
-// Before drawing commands begin..end-1: which of them are boxes.
-void begin_raster(recorder& r, std::size_t begin, std::size_t end) {
-    r.pieces.clear();
-    r.piece_first.assign(r.cur.cmds.size(), -1);
-    r.piece_count.assign(r.cur.cmds.size(), 0);
-    r.boxes.clear();
-    for (std::size_t i = begin; i < end; ++i)
-        if (r.cur.cmds[i].kind == op::box) {
-            r.piece_count[i] = static_cast<int>(r.boxes.size());  // its place among the boxes, until drawn
-            r.boxes.push_back(static_cast<std::uint32_t>(i));
-        }
+// Whether the parts of box i that later boxes leave visible could be
+// worked out; without room for them, it has none and is drawn whole.
+bool pieces_of(recorder& r, std::size_t i) {
+    const std::size_t first = r.pieces.size();
+    try {
+        visible_pieces(r, i, static_cast<std::size_t>(r.piece_count[i]));
+        return true;
+    } catch (const std::bad_alloc&) {
+        r.pieces.resize(first);
+        r.piece_first[i] = -1;
+        return false;
+    }
+}
+
+// Before drawing commands begin..end-1: which of them are boxes. False when
+// there is no room to note that; raster_range cannot draw them then.
+bool begin_raster(recorder& r, std::size_t begin, std::size_t end) {
+    try {
+        r.pieces.clear();
+        r.piece_first.assign(r.cur.cmds.size(), -1);
+        r.piece_count.assign(r.cur.cmds.size(), 0);
+        r.boxes.clear();
+        for (std::size_t i = begin; i < end; ++i)
+            if (r.cur.cmds[i].kind == op::box) {
+                r.piece_count[i] = static_cast<int>(r.boxes.size());  // its place among the boxes, until drawn
+                r.boxes.push_back(static_cast<std::uint32_t>(i));
+            }
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
 }
 
 // Draws commands begin..end-1 of the current frame, cut to clip, boxes
@@ -292,7 +301,11 @@ void raster_range(recorder& r, std::size_t begin, std::size_t end, const rect& c
         const command& c = r.cur.cmds[i];
         if (!meets(c.area, clip)) continue;
         if (c.kind == op::box) {
-            if (r.piece_first[i] < 0) visible_pieces(r, i, static_cast<std::size_t>(r.piece_count[i]));
+            if (r.piece_first[i] < 0 && !pieces_of(r, i)) {
+                draw_one(r, c, nullptr, clip);
+                if (written) *written = join(*written, meet(c.area, clip));
+                continue;
+            }
             for (int k = 0; k < r.piece_count[i]; ++k) {
                 const rect p = meet(r.pieces[static_cast<std::size_t>(r.piece_first[i] + k)], clip);
                 if (p.empty()) continue;
@@ -302,9 +315,74 @@ void raster_range(recorder& r, std::size_t begin, std::size_t end, const rect& c
             }
             continue;
         }
-        draw_one(r, c, clip);
+        draw_one(r, c, r.cur.text.data() + c.at, clip);
         if (written) *written = join(*written, meet(c.area, clip));
     }
+}
+
+// Draws commands begin..end-1 of the current frame whole: with the covered
+// parts of boxes left out, or, without room to work those out, everything
+// in order. Either way each pixel ends as the last command that writes it
+// leaves it.
+void draw_range(recorder& r, std::size_t begin, std::size_t end) {
+    if (begin_raster(r, begin, end)) {
+        raster_range(r, begin, end, r.whole(), nullptr);
+        return;
+    }
+    for (std::size_t i = begin; i < end; ++i)
+        draw_one(r, r.cur.cmds[i], r.cur.text.data() + r.cur.cmds[i].at, r.whole());
+}
+
+// Frame bookkeeping ---------------------------------------------------------
+
+// A command all zero but its kind and colour; add() makes it part of the frame.
+command make(op kind, std::uint32_t colour) {
+    command c{};
+    c.kind = kind;
+    c.matchable = true;
+    c.colour = colour;
+    return c;
+}
+
+// Draws what is pending and starts afresh: the next refresh shows the window whole.
+void draw_and_drop(recorder& r) {
+    detail::flush();
+    r.reset();
+}
+
+// Appends c (whose image the frame takes over) and its text s to the frame.
+// A frame grown past its bounds is drawn and dropped. Where there is no
+// room to record c, it is drawn at once, after what is pending, and the
+// frames are dropped as well: drawing is never lost for want of memory.
+void add(command c, const std::string* s = nullptr) {
+    recorder& r = rec();
+    frame& f = r.cur;
+    c.area = meet(c.area, r.whole());
+    if (c.area.empty()) {
+        if (c.image) SDL_FreeSurface(c.image);
+        return;
+    }
+    if (s) {
+        c.at = static_cast<std::uint32_t>(f.text.size());
+        c.len = static_cast<std::uint32_t>(s->size());
+    }
+    try {
+        f.cmds.push_back(c);
+        try {
+            if (s) f.text += *s;
+        } catch (const std::bad_alloc&) {
+            f.cmds.pop_back();
+            throw;
+        }
+    } catch (const std::bad_alloc&) {
+        draw_and_drop(r);
+        draw_one(r, c, s ? s->data() : nullptr, r.whole());
+        if (c.image) SDL_FreeSurface(c.image);
+        return;
+    }
+    f.bytes += sizeof(command) + c.len;
+    if (c.image) f.bytes += static_cast<std::size_t>(c.image->pitch) * static_cast<std::size_t>(c.image->h);
+    if (f.cmds.size() >= max_commands || f.text.size() >= max_text || f.bytes >= r.max_bytes()) draw_and_drop(r);
 }
 
 // Comparing two frames --------------------------------------------------------
@@ -374,14 +452,20 @@ void merge(std::vector<rect>& rs) {
     }
 }
 
-void damage_of(recorder& r) {
-    match(r, r.last, r.cur);
-    r.damage.clear();
-    for (std::size_t i = 0; i < r.last.cmds.size(); ++i)
-        if (!r.old_match[i]) r.damage.push_back(r.last.cmds[i].area);
-    for (std::size_t i = 0; i < r.cur.cmds.size(); ++i)
-        if (!r.new_match[i]) r.damage.push_back(r.cur.cmds[i].area);
+// False when there was no room to compare the frames.
+bool damage_of(recorder& r) {
+    try {
+        match(r, r.last, r.cur);
+        r.damage.clear();
+        for (std::size_t i = 0; i < r.last.cmds.size(); ++i)
+            if (!r.old_match[i]) r.damage.push_back(r.last.cmds[i].area);
+        for (std::size_t i = 0; i < r.cur.cmds.size(); ++i)
+            if (!r.new_match[i]) r.damage.push_back(r.cur.cmds[i].area);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
     merge(r.damage);
+    return true;
 }
 
 // Uploading ---------------------------------------------------------------
@@ -462,14 +546,14 @@ const layout_tables& tables_for(const SDL_PixelFormat* f) {
 // The library's side of the frames ------------------------------------------
 
 void detail::record_dot(int x, int y, std::uint32_t colour) {
-    command& c = start(op::dot, colour);
+    command c = make(op::dot, colour);
     c.x = x, c.y = y;
     c.area = {x, y, x + 1, y + 1};
-    done(c);
+    add(c);
 }
 
 void detail::record_line(int x, int y, long long dx, long long dy, long long steps, std::uint32_t colour) {
-    command& c = start(op::line, colour);
+    command c = make(op::line, colour);
     c.x = x, c.y = y, c.dx = dx, c.dy = dy, c.steps = steps;
     // The walk is monotone in both axes, so its ends bound it.
     line_walk w(x, y, dx, dy);
@@ -481,39 +565,47 @@ void detail::record_line(int x, int y, long long dx, long long dy, long long ste
         for (long long i = 0; i < steps; ++i) w.next(ex, ey), w.x = ex, w.y = ey;
     }
     c.area = {std::min(x, ex), std::min(y, ey), std::max(x, ex) + 1, std::max(y, ey) + 1};
-    done(c);
+    add(c);
 }
 
 void detail::record_box(const rect& r, std::uint32_t colour) {
-    command& c = start(op::box, colour);
+    command c = make(op::box, colour);
     c.area = r;
-    done(c);
+    add(c);
 }
 
 void detail::record_text(int x, int y, const std::string& s, std::uint32_t colour, const rect& area, bool mixes) {
-    command& c = start(op::text, colour);
+    command c = make(op::text, colour);
     c.matchable = !mixes;
     c.x = x, c.y = y;
     c.area = area;
-    done(c, &s);
+    add(c, &s);
 }
 
 void detail::record_image(SDL_Surface* image, int x, int y, const std::string& s, std::uint32_t colour, bool blended) {
-    command& c = start(op::image, colour);
+    command c = make(op::image, colour);
     c.matchable = !blended;
     c.x = x, c.y = y;
     c.font = rec().font_gen;
     c.image = image;
     c.area = {x, y, static_cast<int>(std::min<long long>(static_cast<long long>(x) + image->w, 1 << 30)),
               static_cast<int>(std::min<long long>(static_cast<long long>(y) + image->h, 1 << 30))};
-    done(c, &s);
+    add(c, &s);
 }
 
 void detail::record_copy(SDL_Surface* source, const SDL_Rect& from, int to_x, int to_y, bool keyed) {
     const SDL_PixelFormat* f = source->format;
     SDL_Surface* snap =
         SDL_CreateRGBSurface(SDL_SWSURFACE, from.w, from.h, f->BitsPerPixel, f->Rmask, f->Gmask, f->Bmask, f->Amask);
-    if (!snap) return;
+    if (!snap) {
+        // No room for the snapshot: the copy is drawn at once, from the
+        // source as it is, which blitfrom has keyed as the copy needs.
+        recorder& r = rec();
+        draw_and_drop(r);
+        SDL_Rect src = from, dst = {static_cast<Sint16>(to_x), static_cast<Sint16>(to_y), 0, 0};
+        SDL_UpperBlit(source, &src, r.target, &dst);
+        return;
+    }
     {
         surface_lock ls(source), ld(snap);
         if (!ls.ok() || !ld.ok()) {
@@ -528,12 +620,12 @@ void detail::record_copy(SDL_Surface* source, const SDL_Rect& from, int to_x, in
                         bytes);
     }
     if (keyed) SDL_SetColorKey(snap, SDL_SRCCOLORKEY | SDL_RLEACCEL, SDL_MapRGB(snap->format, 0, 0, 0));
-    command& c = start(op::copy, 0);
+    command c = make(op::copy, 0);
     c.x = to_x, c.y = to_y;
     c.steps = keyed ? 1 : 0;
     c.image = snap;
     c.area = {to_x, to_y, to_x + from.w, to_y + from.h};
-    done(c);
+    add(c);
 }
 
 void detail::font_changed() { ++rec().font_gen; }
@@ -541,8 +633,7 @@ void detail::font_changed() { ++rec().font_gen; }
 void detail::flush() {
     recorder& r = rec();
     if (!recording_canvas || r.applied == r.cur.cmds.size()) return;
-    begin_raster(r, r.applied, r.cur.cmds.size());
-    raster_range(r, r.applied, r.cur.cmds.size(), r.whole(), nullptr);
+    draw_range(r, r.applied, r.cur.cmds.size());
     r.applied = r.cur.cmds.size();
 }
 
@@ -686,30 +777,29 @@ void groutput::refresh() {
         return;
     }
     const std::size_t n = r.cur.cmds.size();
-    if (!r.have_last) {
-        begin_raster(r, r.applied, n);
-        raster_range(r, r.applied, n, r.whole(), nullptr);
+    // Without room to compare the frames, the frame is drawn and shown whole.
+    if (!r.have_last || !damage_of(r)) {
+        draw_range(r, r.applied, n);
+        upload_whole(r);
+    } else if (r.applied > 0) {
+        // A read drew part of the frame already, whole: draw the rest whole
+        // too. It still differs from the last frame only in the damage.
+        draw_range(r, r.applied, n);
+        upload(r, r.damage);
+    } else if (r.damage.empty()) {
+        ++r.stats.unchanged;
+    } else if (!begin_raster(r, 0, n)) {
+        draw_range(r, 0, n);  // in order, without the room for boxes' parts
         upload_whole(r);
     } else {
-        damage_of(r);
-        if (r.applied > 0) {
-            // A read drew part of the frame already, whole: draw the rest whole
-            // too. It still differs from the last frame only in the damage.
-            begin_raster(r, r.applied, n);
-            raster_range(r, r.applied, n, r.whole(), nullptr);
-            upload(r, r.damage);
-        } else if (r.damage.empty()) {
-            ++r.stats.unchanged;
-        } else {
-            begin_raster(r, 0, n);
-            r.written.clear();
-            for (const rect& d : r.damage) {
-                rect w;
-                raster_range(r, 0, n, d, &w);
-                r.written.push_back(w);
-            }
-            upload(r, r.written);
+        // Never more rectangles than merge leaves: the room reserved holds them.
+        r.written.clear();
+        for (const rect& d : r.damage) {
+            rect w;
+            raster_range(r, 0, n, d, &w);
+            r.written.push_back(w);
         }
+        upload(r, r.written);
     }
     std::swap(r.last, r.cur);
     r.cur.clear();

@@ -7,7 +7,10 @@
 // that holds every pixel it can write. refresh compares the frame with the
 // one before: where the two differ, it draws the new frame again, cut to the
 // rectangles of the commands that differ, and uploads only those rectangles.
-// Whatever reads the window first draws what is still pending.
+// Whatever reads the window first draws what is still pending. A frame that
+// grows past its bounds (in commands, or in bytes: a few windows' worth of
+// copies), or finds no memory to record a command, draws what is pending
+// and that command at once, and the next refresh uploads the window whole.
 #pragma once
 
 #include <SDL.h>
@@ -59,7 +62,8 @@ void record_text(int x, int y, const std::string& s, std::uint32_t colour, const
 // the text before it, since it mixes with what lies under it.
 void record_image(SDL_Surface* image, int x, int y, const std::string& s, std::uint32_t colour, bool blended);
 // A copy from another canvas: the source rectangle is taken now, so later
-// drawing on the source does not reach a frame still pending.
+// drawing on the source does not reach a frame still pending; without
+// memory for that, the copy is drawn at once.
 void record_copy(SDL_Surface* source, const SDL_Rect& from, int to_x, int to_y, bool keyed);
 // A new font on the window.
 void font_changed();
