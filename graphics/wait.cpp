@@ -69,10 +69,22 @@ void drain_wake_pipe() {
 // SDL 1.2 keeps at most 128 events and drops what does not fit, so a fast
 // burst from the window system loses input. The event filter takes every
 // event that SDL reads from the window system during our pump into this
-// ring instead, in order. Only the waiting thread touches the ring; it
-// grows by doubling and never shrinks, so once warm no event allocates.
+// ring instead, in order. Only the waiting thread touches the slots and
+// head; a quit signal's handler, on any thread, reads tail alone.
+//
+// The ring grows by doubling while a backlog outgrows it. Once a burst has
+// been read and the wait finds nothing more, a ring that grew past
+// warm_slots goes back to its starting size, so a burst of a million
+// events does not keep its memory for the rest of the program; one that
+// stayed within warm_slots (some hundred kilobytes) keeps its room, so
+// that bursts of a few thousand events allocate only the first time.
+// Shrinking moves no event and leaves head and tail as they are: the
+// positions a quit was noted at stay valid.
+constexpr std::size_t ring_start_slots = 1024;
+constexpr std::size_t warm_slots = 16384;
+
 struct event_ring {
-    std::vector<SDL_Event> slots = std::vector<SDL_Event>(1024);
+    std::vector<SDL_Event> slots = std::vector<SDL_Event>(ring_start_slots);
     std::uint64_t head = 0;              // next to take
     std::atomic<std::uint64_t> tail{0};  // next to fill; read by the quit note
     void push(const SDL_Event& e) {
@@ -92,6 +104,14 @@ struct event_ring {
         const std::uint64_t t = tail.load(std::memory_order_relaxed);
         for (std::uint64_t i = head; i != t; ++i) bigger[i & (bigger.size() - 1)] = slots[i & (slots.size() - 1)];
         slots.swap(bigger);
+    }
+    void settle() {
+        if (slots.size() <= warm_slots || head != tail.load(std::memory_order_relaxed)) return;
+        try {
+            std::vector<SDL_Event>(ring_start_slots).swap(slots);
+        } catch (const std::bad_alloc&) {
+            // no room for the small one: the big one stays
+        }
     }
 };
 
@@ -373,7 +393,8 @@ enum class taken { event, none, quit };
 // The next SDL event: from the ring, or after one look at SDL's queue and
 // one pump, or, when block is set, after a sleep. Each wake-up pumps once;
 // before the first sleep of a wait the pump is left out when nothing can
-// have talked to the window system since the last one.
+// have talked to the window system since the last one. Finding nothing
+// after a look, the burst is over: the ring settles.
 taken next_sdl_event(SDL_Event& se, bool block) {
     bool looked = false, woke = false;
     Display* d = nullptr;
@@ -392,6 +413,7 @@ taken next_sdl_event(SDL_Event& se, bool block) {
             looked = true;
             continue;
         }
+        ring().settle();
         if (!block) return taken::none;
         sleep_until_input(d);
         looked = false;
@@ -460,6 +482,8 @@ void stop_timer_thread() {
 }
 
 }  // namespace
+
+std::size_t detail::event_ring_capacity() { return ring().slots.size(); }
 
 void detail::note_own_requests(Display* d, unsigned long before) {
     if (d && d == last_pump.display && last_pump.next_request == before) last_pump.next_request = NextRequest(d);

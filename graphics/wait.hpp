@@ -1,6 +1,8 @@
 // The wait's side of the input, as the screen's shut-down and the tests need it.
 #pragma once
 
+#include <cstddef>
+
 // Xlib's display, declared as Xlib declares it, without its macros.
 typedef struct _XDisplay Display;
 
@@ -20,6 +22,9 @@ void note_own_requests(Display* d, unsigned long before);
 // An upload through SDL over SDL2 that SDL presents only later, from a
 // pump: the wait wakes to pump until that present is surely done.
 void note_late_present();
+
+// For tests: how many events the wait's own queue has room for.
+std::size_t event_ring_capacity();
 
 // For tests: called on the waiting thread right before the wait sleeps,
 // after its last look at the queues, with the sleep's timeout in
