@@ -1,15 +1,42 @@
 #include "form.hpp"
 
+#include <algorithm>
 #include <utility>
-
-#include "label.hpp"
 
 using namespace genv;
 
 namespace {
 
-// Labels ignore every event, so Tab never stops on one.
-bool takesInput(const Widget* w) { return dynamic_cast<const Label*>(w) == nullptr; }
+// The first place of w in the list, -1 when it is not there.
+int indexIn(const std::vector<Widget*>& list, const Widget* w) {
+    const auto it = std::find(list.begin(), list.end(), w);
+    return it == list.end() ? -1 : static_cast<int>(it - list.begin());
+}
+
+// The part of the rectangle that lies in the window, in the pen's colour:
+// a box reaching past the window would not be drawn at all. Wide so that a
+// widget's far edge never overflows.
+void fillInWindow(long long x, long long y, long long w, long long h) {
+    const long long x0 = std::max(x, 0LL), y0 = std::max(y, 0LL);
+    const long long x1 = std::min<long long>(x + w, gout.width()), y1 = std::min<long long>(y + h, gout.height());
+    if (x0 < x1 && y0 < y1)
+        gout << move_to(static_cast<int>(x0), static_cast<int>(y0))
+             << box(static_cast<int>(x1 - x0), static_cast<int>(y1 - y0));
+}
+
+// The focus marker: a one-pixel ring one pixel inside the widget's rectangle,
+// on the face that a framed widget paints afresh in every frame, so the ring
+// goes with the focus. Red, the pressed face of the shared look, shows on
+// the white frame's black face and on the frame of the check box alike.
+void markFocus(const Widget& w) {
+    const long long x = w.x() + 1LL, y = w.y() + 1LL, sx = w.width() - 2LL, sy = w.height() - 2LL;
+    if (sx <= 0 || sy <= 0) return;
+    gout << color(255, 0, 0);
+    fillInWindow(x, y, sx, 1);
+    fillInWindow(x, y + sy - 1, sx, 1);
+    fillInWindow(x, y, 1, sy);
+    fillInWindow(x + sx - 1, y, 1, sy);
+}
 
 }  // namespace
 
@@ -24,13 +51,29 @@ void Form::add(std::unique_ptr<Widget> w) {
 void Form::pass(const event& ev) { passOver(ev, widgets, focused); }
 
 void Form::run() {
+    running = true;
+    stopping = false;
+    drawFrame(widgets, focused);
     event ev;
-    while (gin >> ev) pass(ev);
+    while (!stopping && gin >> ev) pass(ev);
+    running = false;
+    stopping = false;
+}
+
+void Form::stop() {
+    if (running) stopping = true;
 }
 
 Widget* Form::focus() const { return focused == -1 ? nullptr : widgets[focused]; }
 
+void Form::setFocus(Widget& w) {
+    const int i = indexIn(widgets, &w);
+    if (i != -1) moveFocus(widgets, focused, i);
+}
+
 void Form::setTabFocus(bool on) { tabFocus = on; }
+
+void Form::setTabOrder(std::vector<Widget*> order) { tabOrder = std::move(order); }
 
 void Form::setBackground(int r, int g, int b) {
     background = true;
@@ -46,15 +89,66 @@ void Form::setMouseCapture(bool on) {
 
 void Form::setTimerToAll(bool on) { timerToAll = on; }
 
+void Form::setFocusOnClick(bool on) { focusOnClick = on; }
+
+void Form::setFocusActivation(bool on) { focusActivation = on; }
+
+void Form::setFocusMarker(bool on) { focusMarker = on; }
+
+void Form::moveFocus(const std::vector<Widget*>& list, int& focusIndex, int to) {
+    if (to == focusIndex) return;
+    Widget* const was = focusIndex == -1 ? nullptr : list[focusIndex];
+    Widget* const now = to == -1 ? nullptr : list[to];
+    focusIndex = to;
+    if (was == now) return;  // one widget added twice: its focus did not change
+    // The notices see the form's focus already moved, and learn whether the
+    // form asks the built-in widgets to follow it.
+    const bool outer = Widget::activating;
+    Widget::activating = focusActivation;
+    if (was) was->focusChanged(false);
+    if (now) now->focusChanged(true);
+    Widget::activating = outer;
+}
+
+void Form::tab(const std::vector<Widget*>& list, int& focusIndex, int step) {
+    const int size = static_cast<int>(list.size());
+    // The cycle Tab goes round: the list itself, or the chosen order, whose
+    // entries are looked up in the list (-1 for one that is not in it).
+    const int n = tabOrder.empty() ? size : static_cast<int>(tabOrder.size());
+    const auto stopAt = [&](int k) { return tabOrder.empty() ? k : indexIn(list, tabOrder[k]); };
+    int k = -1;  // the focused widget's place in the cycle
+    for (int j = 0; j < n && focusIndex != -1 && k == -1; ++j)
+        if (stopAt(j) == focusIndex) k = j;
+    for (int tried = 0; tried < n; ++tried) {
+        // From no place, Tab starts at the first stop and Shift+Tab at the last.
+        k = k == -1 ? (step > 0 ? 0 : n - 1) : (k + step + n) % n;
+        const int i = stopAt(k);
+        if (i != -1 && list[i]->takesFocus()) {
+            moveFocus(list, focusIndex, i);
+            return;
+        }
+    }
+}
+
+void Form::drawFrame(const std::vector<Widget*>& list, int focusIndex) {
+    if (background) gout << move_to(0, 0) << color(backR, backG, backB) << box(gout.width(), gout.height());
+    for (const Widget* w : list) w->draw();
+    if (focusMarker && focusIndex != -1) markFocus(*list[focusIndex]);
+    gout << refresh;
+}
+
 void Form::passOver(const event& ev, const std::vector<Widget*>& list, int& focusIndex) {
     const int size = static_cast<int>(list.size());
     if (focusIndex >= size) focusIndex = -1;
     bool handled = false;
 
-    // focus: the last widget under a mouse event, unless a press holds it
-    if (ev.type == ev_mouse && !captured) {
+    // focus: the last widget under a mouse event (under a press alone, on
+    // focus by click), unless a press holds it
+    if (ev.type == ev_mouse && !captured && (!focusOnClick || ev.button > 0)) {
+        int to = focusIndex;
         for (int i = 0; i < size; ++i)
-            if (list[i]->is_selected(ev.pos_x, ev.pos_y)) focusIndex = i;
+            if (list[i]->is_selected(ev.pos_x, ev.pos_y)) to = i;
+        moveFocus(list, focusIndex, to);
     }
 
     // Tab and Shift+Tab
@@ -63,16 +157,7 @@ void Form::passOver(const event& ev, const std::vector<Widget*>& list, int& focu
         if ((ev.keycode == -key_lshift || ev.keycode == -key_rshift) && shiftsDown > 0) --shiftsDown;
         if (ev.keycode == key_tab || ev.keycode == -key_tab) {
             handled = true;
-            const int step = shiftsDown > 0 ? -1 : 1;
-            int i = focusIndex;
-            for (int tried = 0; ev.keycode == key_tab && tried < size; ++tried) {
-                // From no focus, Tab starts at the first widget and Shift+Tab at the last.
-                i = i == -1 ? (step > 0 ? 0 : size - 1) : (i + step + size) % size;
-                if (takesInput(list[i])) {
-                    focusIndex = i;
-                    break;
-                }
-            }
+            if (ev.keycode == key_tab) tab(list, focusIndex, shiftsDown > 0 ? -1 : 1);
         }
     }
 
@@ -89,8 +174,5 @@ void Form::passOver(const event& ev, const std::vector<Widget*>& list, int& focu
         if (ev.button == -btn_left) captured = false;
     }
 
-    // draw, show
-    if (background) gout << move_to(0, 0) << color(backR, backG, backB) << box(gout.width(), gout.height());
-    for (const Widget* w : list) w->draw();
-    gout << refresh;
+    drawFrame(list, focusIndex);
 }

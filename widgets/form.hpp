@@ -2,15 +2,34 @@
 // event: a mouse event gives the focus to the last widget whose is_selected
 // holds under it (a miss keeps the old focus, none at first), the focused
 // widget handles the event, every widget draws itself in the order added,
-// and the frame is shown. The options change that pass; each is off until set:
-//   setTabFocus      Tab / Shift+Tab move the focus to the next / previous
-//                    widget that takes input (labels are passed over); the
-//                    Tab press itself reaches no widget
-//   setBackground    the window is filled with the colour before drawing
-//   setMouseCapture  a widget that got a left press keeps the focus, and
-//                    every mouse event, until the left release
-//   setTimerToAll    timer events go to every widget, in order, not only to
-//                    the focused one
+// and the frame is shown. Each change of the focus, however it comes, is told
+// to both widgets through focusChanged, before the event is handled. The
+// options change that pass; each is off until set:
+//   setTabFocus         Tab / Shift+Tab move the focus to the next / previous
+//                       widget whose takesFocus holds (labels say no), in the
+//                       order added or the one given to setTabOrder; the Tab
+//                       press itself reaches no widget
+//   setBackground       the window is filled with the colour before drawing
+//   setMouseCapture     a widget that got a left press keeps the focus, and
+//                       every mouse event, until the left release
+//   setTimerToAll       timer events go to every widget, in order, not only to
+//                       the focused one
+//   setFocusOnClick     only a button press moves the focus (the wheel's
+//                       included), never a motion or a release; the press
+//                       then goes to the widget it landed on, as before
+//   setFocusActivation  the built-in widgets follow the focus: a text box
+//                       that gains it becomes active, caret and all, and one
+//                       that loses it inactive, so the one caret shown is
+//                       where typing goes
+//   setFocusMarker      after every widget has drawn, the focused one is
+//                       marked with a one-pixel red rectangle one pixel
+//                       inside its rectangle, on its face (drawn by the form,
+//                       so a program's own widgets get it too; a widget that
+//                       does not paint its whole rectangle keeps the old mark
+//                       when the focus leaves, unless there is a background)
+// The program's own calls: setFocus moves the focus with its notices, stop
+// ends run after the pass that is running, and run shows the first frame
+// before it waits for the first event.
 #pragma once
 
 #include <memory>
@@ -28,14 +47,30 @@ public:
     void add(std::unique_ptr<Widget> w);
 
     void pass(const genv::event& ev);
-    // Passes every event until the window is closed.
+    // Draws every widget and shows that first frame, then passes every event
+    // until the window is closed or an action calls stop.
     void run();
+    // Ends run once the pass that is running is done; the window stays open
+    // and run may be called again. Outside run it does nothing.
+    void stop();
     Widget* focus() const;  // nullptr while none
+    // Gives the focus to w, with the notices, whether or not Tab stops on it.
+    // Nothing happens when w already has it or is not in the form.
+    void setFocus(Widget& w);
 
     void setTabFocus(bool on);
+    // The widgets Tab visits, in this order (Shift+Tab in the reverse one);
+    // widgets left out, and those whose takesFocus says no, are passed over.
+    // Widgets not in the form are ignored. An empty list gives back the order
+    // added. From a focused widget that is not in the order, Tab goes to the
+    // first and Shift+Tab to the last.
+    void setTabOrder(std::vector<Widget*> order);
     void setBackground(int r, int g, int b);
     void setMouseCapture(bool on);
     void setTimerToAll(bool on);
+    void setFocusOnClick(bool on);
+    void setFocusActivation(bool on);
+    void setFocusMarker(bool on);
 
 protected:
     // The pass over a list and a focus index held elsewhere (-1 for none),
@@ -43,16 +78,28 @@ protected:
     void passOver(const genv::event& ev, const std::vector<Widget*>& list, int& focusIndex);
 
 private:
+    // The one way the focus changes: the notices, old widget first.
+    void moveFocus(const std::vector<Widget*>& list, int& focusIndex, int to);
+    void tab(const std::vector<Widget*>& list, int& focusIndex, int step);
+    // The background, every widget, the marker, and the frame shown.
+    void drawFrame(const std::vector<Widget*>& list, int focusIndex);
+
     std::vector<Widget*> widgets;
     std::vector<std::unique_ptr<Widget>> owned;
     int focused = -1;
 
     bool tabFocus = false;
+    std::vector<Widget*> tabOrder;  // empty: the order added
     bool background = false;
     int backR = 0, backG = 0, backB = 0;
     bool mouseCapture = false;
     bool timerToAll = false;
+    bool focusOnClick = false;
+    bool focusActivation = false;
+    bool focusMarker = false;
 
     bool captured = false;  // a left press is held down on the focused widget
     int shiftsDown = 0;     // Shift keys held, for Shift+Tab
+    bool running = false;   // inside run
+    bool stopping = false;  // stop was called during this run
 };

@@ -32,6 +32,8 @@ void Label::draw() const {
 
 void Label::handle(event) {}
 
+bool Label::takesFocus() const { return false; }
+
 void Label::setText(std::string text) { IncludedText = std::move(text); }
 
 std::string Label::getText() const { return IncludedText; }

@@ -1,7 +1,8 @@
 // A text on the form: white, no frame and no background, drawn over whatever
 // lies beneath it. Line feeds start a new line 17 pixels lower at the same
 // left column; nothing is wrapped or clipped. Every event is ignored, so a
-// label with a size still swallows the keys while it is focused.
+// label with a size still swallows the keys while it is focused (by the
+// mouse or by Form::setFocus: Tab passes it over, as takesFocus says no).
 // With setBackground, draw first fills the area its texts have covered, so a
 // text changed with setText does not show over the old one.
 #pragma once
@@ -24,6 +25,9 @@ public:
 
     void draw() const override;
     void handle(genv::event ev) override;
+    // False: Tab never stops on a label, nor on a class derived from it that
+    // does not say otherwise.
+    bool takesFocus() const override;
 
     void setText(std::string text);
     std::string getText() const;

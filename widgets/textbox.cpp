@@ -17,11 +17,9 @@ void TextBox::handle(event ev) {
     // mouse: activation and deactivation. The hit test comes before the
     // button in both tests, so a subclass's is_selected hears every mouse event.
     if (ev.type == ev_mouse && is_selected(ev.pos_x, ev.pos_y) && ev.button == btn_left && !clickedOn) {
-        clickedOn = true;
-        addInsert();
+        activate();
     } else if (ev.type == ev_mouse && !is_selected(ev.pos_x, ev.pos_y) && ev.button == btn_left && clickedOn) {
-        clickedOn = false;
-        deleteInsert();
+        deactivate();
     }
 
     // keys: an inactive box has no marker for the edit below to work around, so it takes none
@@ -43,6 +41,22 @@ void TextBox::handle(event ev) {
         addInsert();
     }
     if (changed && onChange) onChange();
+}
+
+void TextBox::focusChanged(bool gained) {
+    if (!focusActivation()) return;
+    if (gained && !clickedOn) activate();
+    if (!gained && clickedOn) deactivate();
+}
+
+void TextBox::activate() {
+    clickedOn = true;
+    addInsert();
+}
+
+void TextBox::deactivate() {
+    clickedOn = false;
+    deleteInsert();
 }
 
 void TextBox::deleteInsert() {

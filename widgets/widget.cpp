@@ -9,3 +9,11 @@ bool Widget::is_selected(int mouse_x, int mouse_y) const {
 void Widget::draw() const {}
 
 void Widget::handle(genv::event) {}
+
+void Widget::focusChanged(bool) {}
+
+bool Widget::takesFocus() const { return true; }
+
+bool Widget::activating = false;
+
+bool Widget::focusActivation() { return activating; }

@@ -266,7 +266,9 @@ TEST_F(FormTest, RunPassesEveryEventUntilTheWindowCloses) {
             handled.push_back(s);
     }
     EXPECT_EQ(handled, (lines{"A mouse 0", "A key 120", "A key -120", "B mouse 0"}));
-    EXPECT_EQ(draws, 4 * 3) << "one pass, each drawing all three, per event";
+    EXPECT_EQ(draws, (1 + 4) * 3) << "the first frame, then one pass per event, each drawing all three";
+    EXPECT_EQ(lines(log.begin(), log.begin() + 3), (lines{"draw A", "draw B", "draw C"}))
+        << "the first frame is drawn before the first event is handled";
     EXPECT_EQ(focus_name(), "B");
 }
 
