@@ -15,6 +15,11 @@ void Button::draw() const {
 }
 
 void Button::handle(event ev) {
+    if (actOnRelease) {
+        handleOnRelease(ev);
+        return;
+    }
+
     // Whatever arrives after the press ends it, the press's own release included.
     push = false;
 
@@ -27,4 +32,49 @@ void Button::handle(event ev) {
     }
 }
 
-void Button::setKeyboardPress(bool on) { keyboardPress = on; }
+void Button::handleOnRelease(const event& ev) {
+    bool act = false;
+    const bool held = heldByMouse || heldKey != 0;
+
+    // mouse: a left press on me holds, every later mouse event says whether
+    // the pointer is still on me, and the left release decides
+    if (ev.type == ev_mouse) {
+        const bool on = is_selected(ev.pos_x, ev.pos_y);
+        if (ev.button == btn_left && on && !held) heldByMouse = true;
+        if (heldByMouse) pointerOn = on;
+        if (ev.button == -btn_left && heldByMouse) {
+            heldByMouse = false;
+            act = on;
+        }
+    }
+
+    // Enter / Space where the keys press too: the press holds, its own release
+    // acts (a held key's repeats hold on)
+    if (keyboardPress && ev.type == ev_key) {
+        if ((ev.keycode == key_enter || ev.keycode == key_space) && !held) {
+            heldKey = ev.keycode;
+        } else if (heldKey != 0 && ev.keycode == -heldKey) {
+            heldKey = 0;
+            act = true;
+        }
+    }
+
+    push = (heldByMouse && pointerOn) || heldKey != 0;
+    if (act && actionToDo) actionToDo();
+}
+
+void Button::setKeyboardPress(bool on) {
+    keyboardPress = on;
+    if (!on && heldKey != 0) {
+        heldKey = 0;
+        push = heldByMouse && pointerOn;
+    }
+}
+
+void Button::setActOnRelease(bool on) {
+    actOnRelease = on;
+    heldByMouse = false;
+    pointerOn = false;
+    heldKey = 0;
+    push = false;
+}

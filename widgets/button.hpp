@@ -4,6 +4,18 @@
 //   left press strictly inside     face turns red, the action runs once
 //   Enter, Space (focused)         the same, only after setKeyboardPress(true)
 //   any other event                face back to black, nothing runs
+//
+// After setActOnRelease(true) a press only holds the button and the release
+// decides, so a press dragged off is taken back:
+//   left press strictly inside     holds it; the face is red while the pointer is on it
+//   mouse event while held         face red strictly inside, black off it
+//   left release while held        the hold ends; the action runs once if strictly inside
+//   Enter / Space press            holds it, face red (only after setKeyboardPress(true))
+//   release of that same key       the hold ends, the action runs once
+//   anything else                  nothing; a press while held already is ignored
+// The button sees only the events its form hands it: with the form's mouse
+// capture the release reaches it wherever it lands, and without it a press
+// dragged onto another widget, which takes the focus, is never decided.
 #pragma once
 
 #include <functional>
@@ -14,8 +26,18 @@
 class Button : public Widget {
     std::string IncludedText;
     std::function<void()> actionToDo;  // may be empty: a press then only shows the red face
-    bool push;                         // set by a left press inside, cleared by any later event
+    bool push;                         // the red face; by default set by a left press, cleared by any later event
     bool keyboardPress = false;
+
+    // Held while acting on the release: by a left press until the left
+    // release, or by the press of Enter or Space (heldKey) until its release;
+    // never by both at once. push is then (heldByMouse && pointerOn) || heldKey.
+    bool actOnRelease = false;
+    bool heldByMouse = false;
+    bool pointerOn = false;  // the last mouse event of the hold lay strictly inside
+    int heldKey = 0;
+
+    void handleOnRelease(const genv::event& ev);
 
 public:
     Button(int x, int y, int sx, int sy, std::string inputText, std::function<void()> action);
@@ -25,4 +47,8 @@ public:
     // Off by default. With a Form's tab focus, it makes the button usable
     // without a mouse.
     void setKeyboardPress(bool on);
+    // Off by default: act on the release inside the button, as desktop
+    // buttons do, and on the release of Enter or Space. Either call drops a
+    // hold in progress without acting.
+    void setActOnRelease(bool on);
 };

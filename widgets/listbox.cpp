@@ -57,10 +57,13 @@ void ListBox::handle(event ev) {
     const std::uint64_t n = container.size();
     const unsigned int before = selectedItem;
 
+    // navigation keys: they take the place of the page and arrow keys below
+    const bool navigated = navigationKeys && ev.type == ev_key && navigate(ev.keycode);
+
     // page keys: one line, not a page
-    if (ev.type == ev_key && ev.keycode == key_pgup) {
+    if (!navigated && ev.type == ev_key && ev.keycode == key_pgup) {
         ScrollUp();
-    } else if (ev.type == ev_key && ev.keycode == key_pgdn) {
+    } else if (!navigated && ev.type == ev_key && ev.keycode == key_pgdn) {
         ScrollDown();
     }
 
@@ -73,10 +76,10 @@ void ListBox::handle(event ev) {
 
     // arrow keys: the view follows by one line only, so a selection far
     // outside it stays outside
-    if (ev.type == ev_key && ev.keycode == key_up && selectedItem != 0) {
+    if (!navigated && ev.type == ev_key && ev.keycode == key_up && selectedItem != 0) {
         --selectedItem;
         if (selectedItem < actualLine) ScrollUp();
-    } else if (ev.type == ev_key && ev.keycode == key_down && selectedItem + std::uint64_t{1} < n) {
+    } else if (!navigated && ev.type == ev_key && ev.keycode == key_down && selectedItem + std::uint64_t{1} < n) {
         ++selectedItem;
         if (selectedItem >= std::uint64_t{actualLine} + rowNumber) ScrollDown();
     }
@@ -159,8 +162,7 @@ void ListBox::scrollTo(unsigned int line) {
     liveContainerRefresh();
 }
 
-void ListBox::setSelectedIndex(unsigned int index) {
-    if (index >= container.size()) return;
+void ListBox::scrollIntoView(unsigned int index) {
     // The fewest lines: up to the item when it lies above the view, down
     // until it is the bottom row when it lies below.
     if (container.size() > rowNumber) {
@@ -169,6 +171,47 @@ void ListBox::setSelectedIndex(unsigned int index) {
         else if (std::uint64_t{index} >= std::uint64_t{actualLine} + rowNumber)
             scrollTo(index - rowNumber + 1);
     }
+}
+
+bool ListBox::navigate(int keycode) {
+    const std::uint64_t n = container.size();
+    const std::uint64_t page = std::max(rowNumber, 1u);
+    const std::uint64_t from = selectedItem;
+    std::uint64_t to = 0;
+    switch (keycode) {
+        case key_home:
+            to = 0;
+            break;
+        case key_end:
+            to = n == 0 ? 0 : n - 1;
+            break;
+        case key_pgup:
+            to = from > page ? from - page : 0;
+            break;
+        case key_pgdn:
+            to = from + page;
+            break;
+        case key_up:
+            to = from == 0 ? 0 : from - 1;
+            break;
+        case key_down:
+            to = from + 1;
+            break;
+        default:
+            return false;
+    }
+    // An empty list takes the key and does nothing with it.
+    if (n == 0) return true;
+    selectedItem = static_cast<unsigned int>(std::min(to, n - 1));
+    scrollIntoView(selectedItem);
+    return true;
+}
+
+void ListBox::setNavigationKeys(bool on) { navigationKeys = on; }
+
+void ListBox::setSelectedIndex(unsigned int index) {
+    if (index >= container.size()) return;
+    scrollIntoView(index);
     if (index == selectedItem) return;
     selectedItem = index;
     if (onChange) onChange();

@@ -9,6 +9,13 @@
 //   anything else             ignored, releases and motion included
 // The change notice runs after each change of the selection or of the items,
 // by handle or by an operation; scrolling alone changes neither.
+//
+// After setNavigationKeys(true) every key that moves the selection leaves it
+// in view, the view following by the fewest lines; a page is the rows in view:
+//   Home / End                select the first / the last item
+//   PgUp / PgDn               move the selection a page up / down, stopping at the ends
+//   Up / Down                 move the selection one item
+//   wheel, clicks             as above; the wheel still scrolls without selecting
 #pragma once
 
 #include <functional>
@@ -33,9 +40,12 @@ class ListBox : public Widget {
     unsigned int actualLine;
     unsigned int selectedItem;
     std::function<void()> onChange;
+    bool navigationKeys = false;
 
     void removeAt(unsigned int index, bool print);
     void scrollTo(unsigned int line);
+    void scrollIntoView(unsigned int index);
+    bool navigate(int keycode);
 
 public:
     ListBox(int x, int y, int sx, int sy, std::vector<std::string> c, unsigned int rn);
@@ -64,4 +74,7 @@ public:
     void removeElement(unsigned int index);
     void clear();
     void setOnChange(std::function<void()> action);
+    // Off by default: Home, End and the page keys select, and the keys keep
+    // the selection in view. A page is rowNumber items, at least one.
+    void setNavigationKeys(bool on);
 };
