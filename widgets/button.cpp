@@ -63,6 +63,13 @@ void Button::handleOnRelease(const event& ev) {
     if (act && actionToDo) actionToDo();
 }
 
+void Button::focusChanged(bool gained) {
+    if (!actOnRelease || gained) return;
+    heldByMouse = false;
+    heldKey = 0;
+    push = false;
+}
+
 void Button::setKeyboardPress(bool on) {
     keyboardPress = on;
     if (!on && heldKey != 0) {

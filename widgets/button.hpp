@@ -13,9 +13,10 @@
 //   Enter / Space press            holds it, face red (only after setKeyboardPress(true))
 //   release of that same key       the hold ends, the action runs once
 //   anything else                  nothing; a press while held already is ignored
-// The button sees only the events its form hands it: with the form's mouse
-// capture the release reaches it wherever it lands, and without it a press
-// dragged onto another widget, which takes the focus, is never decided.
+//   losing the focus while held    the hold ends, nothing runs
+// With the form's mouse capture the release reaches the button wherever it
+// lands; without it a press dragged onto another widget gives that widget
+// the focus, and so takes the press back.
 #pragma once
 
 #include <functional>
@@ -51,4 +52,7 @@ public:
     // buttons do, and on the release of Enter or Space. Either call drops a
     // hold in progress without acting.
     void setActOnRelease(bool on);
+    // While acting on the release, a hold ends without acting when the focus
+    // leaves: the rest of its press or key then goes to another widget.
+    void focusChanged(bool gained) override;
 };

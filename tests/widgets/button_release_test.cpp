@@ -209,6 +209,18 @@ TEST_F(ButtonReleaseFormTest, APressDraggedOffIsTakenBack) {
          {{Press, 160, 60}, {Move, 400, 400}, {Move, 165, 65}, {Release, 165, 65}},
          "r0 b0 r0 b1",
          "r1 b1 b1 b1"},
+        // The other button takes the focus, and with it the press; acting on
+        // the press, the face stays red while the button hears nothing.
+        {"dragged onto the other button",
+         false,
+         {{Press, 160, 60}, {Move, 260, 60}, {Release, 260, 60}},
+         "r0 b0 b0",
+         "r1 r1 r1"},
+        {"dragged onto the other button and back",
+         false,
+         {{Press, 160, 60}, {Move, 260, 60}, {Move, 165, 65}, {Release, 165, 65}},
+         "r0 b0 b0 b0",
+         "r1 r1 b1 b1"},
         {"dragged onto the other button, captured",
          true,
          {{Press, 160, 60}, {Move, 260, 60}, {Release, 260, 60}},
@@ -240,8 +252,21 @@ TEST_F(ButtonReleaseFormTest, EnterActsOnItsReleaseFromTheKeyboard) {
     EXPECT_EQ(drive({{Tab, 0, 0}, {KeyPress, key_enter, 0}, {KeyPress, key_enter, 0}, {KeyRelease, key_enter, 0}}),
               "b0 r0 r0 b1");
     ASSERT_EQ(form.focus(), &ok);
+    EXPECT_EQ(drive({{KeyPress, key_space, 0}, {Tab, 0, 0}, {KeyRelease, key_space, 0}}), "r1 b1 b1")
+        << "Tab away while Space holds it";
+    EXPECT_EQ(form.focus(), &other);
     ok.setActOnRelease(false);
-    EXPECT_EQ(drive({{KeyPress, key_enter, 0}, {KeyRelease, key_enter, 0}}), "r2 b2") << "acting on the press";
+    EXPECT_EQ(drive({{Tab, 0, 0}, {KeyPress, key_enter, 0}, {KeyRelease, key_enter, 0}}), "b1 r2 b2")
+        << "acting on the press";
+}
+
+TEST_F(ButtonReleaseFormTest, WithFocusOnClickADragOntoAnotherWidgetStaysWithTheButton) {
+    form.setFocusOnClick(true);
+    ok.setActOnRelease(true);
+    EXPECT_EQ(drive({{Press, 160, 60}, {Move, 260, 60}, {Release, 260, 60}}), "r0 b0 b0");
+    EXPECT_EQ(form.focus(), &ok);
+    EXPECT_EQ(drive({{Press, 160, 60}, {Move, 260, 60}, {Move, 165, 65}, {Release, 165, 65}}), "r0 b0 r0 b1");
+    EXPECT_EQ(otherCalls, 0);
 }
 
 }  // namespace
