@@ -14,9 +14,9 @@
 //   release of that same key       the hold ends, the action runs once
 //   anything else                  nothing; a press while held already is ignored
 //   losing the focus while held    the hold ends, nothing runs
-// With the form's mouse capture the release reaches the button wherever it
-// lands; without it a press dragged onto another widget gives that widget
-// the focus, and so takes the press back.
+// With the form's mouse capture or focus on click the release reaches the
+// button wherever it lands; without either, a press dragged onto another
+// widget gives that widget the focus, and so is taken back there.
 #pragma once
 
 #include <functional>

@@ -10,8 +10,9 @@
 // The change notice runs after each change of the selection or of the items,
 // by handle or by an operation; scrolling alone changes neither.
 //
-// After setNavigationKeys(true) every key that moves the selection leaves it
-// in view, the view following by the fewest lines; a page is the rows in view:
+// After setNavigationKeys(true) these keys select, and after each of them the
+// selection is in view, the view following by the fewest lines; a page is
+// the rows in view:
 //   Home / End                select the first / the last item
 //   PgUp / PgDn               move the selection a page up / down, stopping at the ends
 //   Up / Down                 move the selection one item
