@@ -2,7 +2,7 @@
 #include <array>
 #include <cstdint>
 namespace genv {
-// The built-in 8x17 bitmap font, covering ISO 8859-2 (Latin-2). The text
+// The built-in 8x17 bitmap font, covering Windows-1250. The text
 // baseline is row 13: row r of a glyph is drawn at baseline - 13 + r.
 //
 // One glyph: 17 row words, top row first. Column k (0 = leftmost of 8) is the

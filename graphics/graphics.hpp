@@ -266,6 +266,22 @@ public:
 
 static detail::startup genv_startup;
 
+// The character set. Text is a string of bytes in Windows-1250, one byte a
+// character: the built-in font draws those bytes, typed characters arrive as
+// them, and a TrueType font draws them as the characters they stand for. For
+// text written in UTF-8 (a literal in a source file, say):
+//   gout << text(from_utf8("Köszön"));
+// from_utf8 gives the bytes of UTF-8 text; a character the code page lacks
+// becomes '?', and so does each broken piece of text that is not UTF-8.
+std::string from_utf8(const std::string& s);
+// The UTF-8 of Windows-1250 bytes. The five bytes the code page leaves
+// unassigned (0x81 0x83 0x88 0x90 0x98) give the controls of their numbers.
+std::string to_utf8(const std::string& s);
+// What a TrueType font draws and measures for s: s itself when it is valid
+// UTF-8 with at least one character beyond ASCII (so UTF-8 text keeps
+// working), otherwise to_utf8(s).
+std::string as_utf8(const std::string& s);
+
 // Drawing commands, sent to a canvas with <<.
 struct color {
     int red, green, blue;

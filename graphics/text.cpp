@@ -7,6 +7,7 @@
 #include <climits>
 
 #include "charfaces.hpp"
+#include "codepage.hpp"
 #include "frame.hpp"
 #include "graphics.hpp"
 #include "mix.hpp"
@@ -196,8 +197,11 @@ void canvas::draw_ttf_text(const std::string& s) {
     fg.g = static_cast<Uint8>(pen_color >> 8);
     fg.b = static_cast<Uint8>(pen_color);
     fg.unused = 0;
-    SDL_Surface* img =
-        antialias ? TTF_RenderUTF8_Blended(font, s.c_str(), fg) : TTF_RenderUTF8_Solid(font, s.c_str(), fg);
+    // The toolkit's bytes become UTF-8; ASCII and UTF-8 go as they are.
+    const bool converts = detail::ttf_converts(s);
+    const std::string converted = converts ? to_utf8(s) : std::string();
+    const char* utf8 = converts ? converted.c_str() : s.c_str();
+    SDL_Surface* img = antialias ? TTF_RenderUTF8_Blended(font, utf8, fg) : TTF_RenderUTF8_Solid(font, utf8, fg);
     if (!img) return;
     // The target position must fit SDL_Rect's 16-bit fields; beyond the
     // widest surface SDL allows nothing would show anyway.
@@ -236,7 +240,8 @@ bool canvas::load_font(const std::string& file, int size, bool aa) {
 int canvas::twidth(const std::string& s) const {
     if (font) {
         int w = 0, h = 0;
-        return TTF_SizeUTF8(font, s.c_str(), &w, &h) == 0 ? w : 0;
+        const bool converts = detail::ttf_converts(s);
+        return TTF_SizeUTF8(font, converts ? to_utf8(s).c_str() : s.c_str(), &w, &h) == 0 ? w : 0;
     }
     std::size_t longest = 0, current = 0;
     for (const char ch : s) {

@@ -64,34 +64,45 @@ std::string hex(int code) {
 
 const glyph& face(int code) { return charfaces[static_cast<unsigned char>(code)]; }
 
-bool printable(int code) { return (code >= 0x21 && code <= 0x7E) || (code >= 0xA1 && code <= 0xFF); }
+// Windows-1250 leaves 0x81 0x83 0x88 0x90 0x98 unassigned; 0xA0 is the no-break space.
+bool printable(int code) {
+    const bool unassigned = code == 0x81 || code == 0x83 || code == 0x88 || code == 0x90 || code == 0x98;
+    return (code >= 0x21 && code <= 0x7E) || (code >= 0x80 && code != 0xA0 && !unassigned);
+}
 
-// The printable Latin-2 bytes that are not letters.
-bool latin2_symbol(int code) {
+// The letters of Windows-1250 beyond ASCII: all of 0xC0-0xFF but the two
+// signs, and these.
+bool upper_letter(int code) {
     switch (code) {
-        case 0xA2:
-        case 0xA4:
-        case 0xA7:
-        case 0xA8:
-        case 0xAD:
-        case 0xB0:
-        case 0xB2:
-        case 0xB4:
-        case 0xB7:
-        case 0xB8:
-        case 0xBD:
-        case 0xD7:
-        case 0xF7:
-        case 0xFF:
+        case 0x8A:
+        case 0x8C:
+        case 0x8D:
+        case 0x8E:
+        case 0x8F:
+        case 0x9A:
+        case 0x9C:
+        case 0x9D:
+        case 0x9E:
+        case 0x9F:
+        case 0xA3:
+        case 0xA5:
+        case 0xAA:
+        case 0xAF:
+        case 0xB3:
+        case 0xB9:
+        case 0xBA:
+        case 0xBC:
+        case 0xBE:
+        case 0xBF:
             return true;
         default:
-            return false;
+            return code >= 0xC0 && code != 0xD7 && code != 0xF7 && code != 0xFF;
     }
 }
 
 bool letter_or_digit(int code) {
     return (code >= '0' && code <= '9') || (code >= 'A' && code <= 'Z') || (code >= 'a' && code <= 'z') ||
-           (code >= 0xA1 && !latin2_symbol(code));
+           upper_letter(code);
 }
 
 TEST(CharfacesExact, GlyphsDrawnRowByRow) {
@@ -177,7 +188,13 @@ TEST(CharfacesMetrics, InkStaysWithinTheRowsOfItsKind) {
         {"dotted letter or t", {'i', 't'}, 5, 6, 12, 12},
         {"letter with descender", {descenders.begin(), descenders.end()}, 5, 7, 13, 15},
         // L and l with stroke or caron, D and d with stroke, d and t with caron, sharp s
-        {"tall Latin-2 letter", {0xA3, 0xA5, 0xD0, 0xB3, 0xB5, 0xEF, 0xF0, 0xBB, 0xDF}, 4, 4, 12, 12},
+        {"tall letter beyond ASCII", {0xA3, 0xBC, 0xD0, 0xB3, 0xBE, 0xEF, 0xF0, 0x9D, 0xDF}, 4, 4, 12, 12},
+        {"capital-high sign", {0x80, 0x86, 0x89, 0xA9, 0xAE, 0xB6}, 4, 4, 12, 13},
+        {"high quotation mark", {0x91, 0x92, 0x93, 0x94}, 4, 4, 6, 6},
+        {"low quotation mark", {0x82, 0x84}, 12, 12, 14, 14},
+        {"dash, on the hyphen's row", {'-', 0x96, 0x97}, 9, 9, 9, 9},
+        {"angle quotation mark", {0x8B, 0x9B, 0xAB, 0xBB}, 7, 7, 11, 11},
+        {"micro sign, with a descender", {0xB5}, 7, 7, 13, 15},
     };
     for (const Case& c : cases) {
         for (int code : c.codes) {
@@ -240,11 +257,11 @@ const Marked kMarked[] = {
     {0xD8, 'R', "R caron", kCapTop, kCapBottom},
     {0xD9, 'U', "U ring", kCapTop, kCapBottom},
     {0xDD, 'Y', "Y acute", kCapTop, kCapBottom},
-    {0xA6, 'S', "S acute", kCapTop, kCapBottom},
-    {0xA9, 'S', "S caron", kCapTop, kCapBottom},
-    {0xAB, 'T', "T caron", kCapTop, kCapBottom},
-    {0xAC, 'Z', "Z acute", kCapTop, kCapBottom},
-    {0xAE, 'Z', "Z caron", kCapTop, kCapBottom},
+    {0x8C, 'S', "S acute", kCapTop, kCapBottom},
+    {0x8A, 'S', "S caron", kCapTop, kCapBottom},
+    {0x8D, 'T', "T caron", kCapTop, kCapBottom},
+    {0x8F, 'Z', "Z acute", kCapTop, kCapBottom},
+    {0x8E, 'Z', "Z caron", kCapTop, kCapBottom},
     {0xAF, 'Z', "Z dot", kCapTop, kCapBottom},
 
     {0xE0, 'r', "r acute", kSmallTop, kSmallBottom},
@@ -263,18 +280,18 @@ const Marked kMarked[] = {
     {0xF8, 'r', "r caron", kSmallTop, kSmallBottom},
     {0xF9, 'u', "u ring", kSmallTop, kSmallBottom},
     {0xFD, 'y', "y acute", kSmallTop, kSmallBottom},
-    {0xB6, 's', "s acute", kSmallTop, kSmallBottom},
-    {0xB9, 's', "s caron", kSmallTop, kSmallBottom},
-    {0xBC, 'z', "z acute", kSmallTop, kSmallBottom},
-    {0xBE, 'z', "z caron", kSmallTop, kSmallBottom},
+    {0x9C, 's', "s acute", kSmallTop, kSmallBottom},
+    {0x9A, 's', "s caron", kSmallTop, kSmallBottom},
+    {0x9F, 'z', "z acute", kSmallTop, kSmallBottom},
+    {0x9E, 'z', "z caron", kSmallTop, kSmallBottom},
     {0xBF, 'z', "z dot", kSmallTop, kSmallBottom},
 
-    {0xA1, 'A', "A ogonek", kBelowTop, kBelowBottom},
+    {0xA5, 'A', "A ogonek", kBelowTop, kBelowBottom},
     {0xCA, 'E', "E ogonek", kBelowTop, kBelowBottom},
     {0xC7, 'C', "C cedilla", kBelowTop, kBelowBottom},
     {0xAA, 'S', "S cedilla", kBelowTop, kBelowBottom},
     {0xDE, 'T', "T cedilla", kBelowTop, kBelowBottom},
-    {0xB1, 'a', "a ogonek", kBelowTop, kBelowBottom},
+    {0xB9, 'a', "a ogonek", kBelowTop, kBelowBottom},
     {0xEA, 'e', "e ogonek", kBelowTop, kBelowBottom},
     {0xE7, 'c', "c cedilla", kBelowTop, kBelowBottom},
     {0xBA, 's', "s cedilla", kBelowTop, kBelowBottom},
@@ -295,6 +312,84 @@ TEST(CharfacesAccents, MarkedLetterIsItsBaseLetterPlusTheMark) {
         }
         EXPECT_TRUE(mark_drawn) << m.name << " shows no mark in rows " << m.mark_top << "-" << m.mark_bottom
                                 << picture(marked);
+    }
+}
+
+// Typed letters come as Windows-1250 bytes, and each shows as itself: where
+// the code page and Latin-2 part, the letter sits at its Windows-1250 byte
+// and wears the same mark as a letter both agree on.
+TEST(CharfacesAccents, LettersWhereTheCodePagesPartWearTheirSiblingsMarks) {
+    struct Case {
+        int code;
+        const char* name;
+        int sibling;  // the same mark on a letter at the same place in both code pages
+        int top, bottom;
+    };
+    const Case cases[] = {
+        {0x8A, "S caron", 0xC8, kCapTop, kCapBottom},     {0x8E, "Z caron", 0xC8, kCapTop, kCapBottom},
+        {0x8C, "S acute", 0xC6, kCapTop, kCapBottom},     {0x8F, "Z acute", 0xC6, kCapTop, kCapBottom},
+        {0x9A, "s caron", 0xE8, kSmallTop, kSmallBottom}, {0x9E, "z caron", 0xE8, kSmallTop, kSmallBottom},
+        {0x9C, "s acute", 0xE6, kSmallTop, kSmallBottom}, {0x9F, "z acute", 0xE6, kSmallTop, kSmallBottom},
+        {0xA1, "caron", 0xE8, kSmallTop, kSmallBottom},
+    };
+    for (const Case& c : cases)
+        for (int r = c.top; r <= c.bottom; ++r)
+            EXPECT_EQ(face(c.code)[r], face(c.sibling)[r])
+                << c.name << " at " << hex(c.code) << " against " << hex(c.sibling) << ", row " << r
+                << picture(face(c.code)) << picture(face(c.sibling));
+}
+
+// The art of Latin-2's 0xA9 (S caron) and 0xB1 (a ogonek), moved whole to
+// their Windows-1250 bytes, where ISO 8859-2 has other letters.
+TEST(CharfacesAccents, LettersMovedFromLatin2Exactly) {
+    struct Case {
+        int code;
+        const char* art;
+    };
+    const Case cases[] = {
+        {0x8A,
+         "........"
+         "..#..#.."
+         "...##..."
+         "........"
+         "..####.."
+         ".#....#."
+         ".#......"
+         ".#......"
+         "..####.."
+         "......#."
+         "......#."
+         ".#....#."
+         "..####.."
+         "........"
+         "........"
+         "........"
+         "........"},
+        {0xB9,
+         "........"
+         "........"
+         "........"
+         "........"
+         "........"
+         "........"
+         "........"
+         "..####.."
+         "......#."
+         "..#####."
+         ".#....#."
+         ".#...##."
+         "..###.#."
+         "......#."
+         ".....#.."
+         "......##"
+         "........"},
+    };
+    for (const Case& c : cases) {
+        glyph want{};
+        for (int r = 0; r < kRows; ++r)
+            for (int k = 0; k < kCols; ++k)
+                if (c.art[r * kCols + k] == '#') want[r] |= 0xFu << (4 * k);
+        EXPECT_EQ(face(c.code), want) << hex(c.code) << picture(face(c.code)) << picture(want);
     }
 }
 

@@ -346,6 +346,50 @@ TEST(TrueType, PenRightOfTheSurfaceWritesNothing) {
     EXPECT_FALSE(c.move_point(0, 0));
 }
 
+// The toolkit's texts are Windows-1250 bytes; a TrueType font draws and
+// measures them as the characters they stand for, exactly as it draws the
+// same text written in UTF-8. Text that is UTF-8 already stays UTF-8.
+TEST(TrueType, DrawsTheToolkitsBytesAsTheirCharacters) {
+    struct Case {
+        const char* what;
+        std::string bytes, utf8;
+    };
+    const Case cases[] = {
+        {"the demo's button",
+         "Hozz\xE1"
+         "ad",
+         "Hozz\xC3\xA1"
+         "ad"},
+        {"o with diaeresis, a byte UTF-8 never starts with", "T\xF6r\xF6l", "T\xC3\xB6r\xC3\xB6l"},
+        {"letters where the code page is not Latin-2",
+         "\x8Akoda \x9Fr\xF3"
+         "d\xB3o \xA5\xB9",
+         "\xC5\xA0koda \xC5\xBAr\xC3\xB3"
+         "d\xC5\x82o \xC4\x84\xC4\x85"},
+        {"typographic marks", "10 \x80 \x96 \x84x\x93", "10 \xE2\x82\xAC \xE2\x80\x93 \xE2\x80\x9Ex\xE2\x80\x9C"},
+        // the other way round: UTF-8 is not taken for bytes
+        {"UTF-8 stays UTF-8", "K\xF6sz\xF6n", "K\xC3\xB6sz\xC3\xB6n"},
+    };
+    for (const bool aa : {false, true})
+        for (const Case& k : cases) {
+            probe a(400, 60), b(400, 60);
+            ASSERT_TRUE(a.load_font(sans, 18, aa));
+            ASSERT_TRUE(b.load_font(sans, 18, aa));
+            a.place(5, 10);
+            b.place(5, 10);
+            a << color(255, 255, 255) << text(k.bytes);
+            b << color(255, 255, 255) << text(k.utf8);
+            ASSERT_FALSE(painted(b).empty()) << k.what;
+            int differ = 0;
+            for (int y = 0; y < a.height(); ++y)
+                for (int x = 0; x < a.width(); ++x) differ += a.pixel(x, y) != b.pixel(x, y);
+            EXPECT_EQ(differ, 0) << k.what << (aa ? ", blended" : ", solid") << ": pixels that differ";
+            EXPECT_EQ(a.x(), b.x()) << k.what << ": the pen";
+            EXPECT_EQ(a.twidth(k.bytes), b.twidth(k.utf8)) << k.what;
+            EXPECT_EQ(a.twidth(k.bytes), b.x() - 5) << k.what << ": the width is what drawing covers";
+        }
+}
+
 TEST(Copy, ReopensTheFont) {
     probe c(50, 50);
     ASSERT_TRUE(c.load_font(mono, 22, false));
