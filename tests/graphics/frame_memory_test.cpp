@@ -11,9 +11,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <functional>
 #include <string>
 
@@ -29,7 +29,8 @@
 #define UNDER_ASAN 1
 #endif
 #ifdef UNDER_ASAN
-#include <sanitizer/allocator_interface.h>
+// The sanitizer's own count, as its allocator interface declares it.
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 using namespace genv;
@@ -126,7 +127,7 @@ TEST(FrameMemory, ManyCopiesInOneFrameKeepAFewWindowsAtMost) {
 // frame would have to allocate next.
 struct starved_case {
     const char* what;
-    std::size_t needs;  // an allocation the limit must refuse, 0: none to check
+    int needs_w, needs_h;  // a surface the limit must leave no room for; 0: none to check
     std::function<void(canvas&)> draw;
 };
 
@@ -149,12 +150,12 @@ std::string starved(const starved_case& c) {
     rlimit tight = old;
     tight.rlim_cur = address_space() + (64u << 10);
     if (::setrlimit(RLIMIT_AS, &tight) != 0) return "the address-space limit could not be set";
-    if (c.needs) {
-        void* p = std::malloc(c.needs);
-        if (p) {
-            std::free(p);
+    if (c.needs_w > 0) {
+        if (SDL_Surface* s = SDL_CreateRGBSurface(SDL_SWSURFACE, c.needs_w, c.needs_h, 32, 0, 0, 0, 0)) {
+            SDL_FreeSurface(s);
             ::setrlimit(RLIMIT_AS, &old);
-            return "the limit left room for " + std::to_string(c.needs) + " bytes";
+            return "the limit left room for a surface of " + std::to_string(c.needs_w) + " x " +
+                   std::to_string(c.needs_h);
         }
     }
     std::string m;
@@ -180,25 +181,25 @@ TEST(FrameMemory, DrawingWithoutRoomForItsFrameIsDrawnAtOnce) {
     canvas red(side, side);
     paint(red, 255, 0, 0);
     const starved_case cases[] = {
-        {"a copy whose snapshot finds no memory", window_bytes,
+        {"a copy whose snapshot finds no memory", side, side,
          [&red](canvas& on) {
              on.blitfrom(red, -1, -1, -1, -1, 0, 0);
              on << move_to(5, 5) << color(0, 255, 0) << box(10, 10);
          }},
-        {"a copy of part of a canvas, its key set", window_bytes / 4,
+        {"a copy of part of a canvas, its key set", 300, 300,
          [&red](canvas& on) {
              red.set_transparent(true);
              on.blitfrom(red, 100, 100, 300, 300, 200, 150);
              red.set_transparent(false);
          }},
-        {"more commands than the frame has room for", 0,
+        {"more commands than the frame has room for", 0, 0,
          [](canvas& on) {
              for (int i = 0; i < 40000; ++i) {
                  on << move_to(i % side, i / side * 3) << color(i & 0xFF, i >> 8 & 0xFF, 99);
                  on.draw_dot();
              }
          }},
-        {"more text than the frame has room for", 0,
+        {"more text than the frame has room for", 0, 0,
          [](canvas& on) {
              const std::string line(4000, 'W');
              for (int i = 0; i < 60; ++i) on << move_to(i % 9, 20 + i * 9) << color(200, i * 4, 0) << text(line);
