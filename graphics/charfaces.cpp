@@ -15,7 +15,7 @@
 // Accents sit in rows 1-2 over capitals and over l, and within rows 3-5 over
 // the other small letters; cedillas and ogoneks hang in rows 13-15. Row 0 and
 // row 16 stay empty, and column 0 is left free as the gap between letters;
-// only a few wide symbols (the em dash, © ® ™) use the whole cell.
+// only a few wide symbols (the em dash, ‰ © ® ™) use the whole cell.
 
 #include "charfaces.hpp"
 
@@ -1944,15 +1944,15 @@ constexpr std::string_view art =
 ........
 ........
 ........
-.##...#.
-.##..#..
-.....#..
-....#...
+##...#..
+##..#...
 ....#...
 ...#....
+...#....
 ..#.....
-..#.#.#.
-.#..#.#.
+.#......
+.#.##.##
+#..##.##
 ........
 ........
 ........
@@ -4190,13 +4190,24 @@ constexpr int header_code(std::string_view line) {
     return code;
 }
 
-constexpr std::uint32_t row_word(std::string_view line, int code, int row) {
-    require(line.size() == 8, code, row, "a glyph row must be exactly 8 characters");
+// Reads the glyph row that starts at text[pos], 8 characters and the end of
+// its line, and moves pos past it. Each character is looked at once: the
+// art is read by the compiler, which allows a constant only so many steps.
+constexpr std::uint32_t row_word(std::string_view text, std::size_t& pos, int code, int row) {
+    require(pos + 8 <= text.size(), code, row, "a glyph row must be exactly 8 characters");
     std::uint32_t word = 0;
     for (std::size_t k = 0; k < 8; ++k) {
-        require(line[k] == '#' || line[k] == '.', code, row, "a glyph row may hold only '.' and '#'");
-        if (line[k] == '#') word |= std::uint32_t{0xF} << (4 * k);
+        const char c = text[pos + k];
+        if (c == '#') {
+            word |= std::uint32_t{0xF} << (4 * k);
+        } else if (c != '.') {
+            require(c != '\n', code, row, "a glyph row must be exactly 8 characters");
+            require(false, code, row, "a glyph row may hold only '.' and '#'");
+        }
     }
+    pos += 8;
+    require(pos == text.size() || text[pos] == '\n', code, row, "a glyph row must be exactly 8 characters");
+    ++pos;
     return word;
 }
 
@@ -4213,7 +4224,7 @@ constexpr std::array<glyph, 256> parse_art(std::string_view text) {
         bool inked = false;
         for (int row = 0; row < 17; ++row) {
             require(pos < text.size(), code, row, "the art ends before the glyph's 17th row");
-            faces[code][row] = row_word(next_line(text, pos), code, row);
+            faces[code][row] = row_word(text, pos, code, row);
             inked = inked || faces[code][row] != 0;
         }
         require(inked, code, -1, "the glyph's art is empty: leave the byte out instead");
