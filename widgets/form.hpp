@@ -20,7 +20,8 @@
 //   setFocusActivation  the built-in widgets follow the focus: a text box
 //                       that gains it becomes active, caret and all, and one
 //                       that loses it inactive, so the one caret shown is
-//                       where typing goes
+//                       where typing goes (from the next change of the
+//                       focus on: a box focused already is left as it is)
 //   setFocusMarker      after every widget has drawn, the focused one is
 //                       marked with a one-pixel red rectangle one pixel
 //                       inside its rectangle, on its face (drawn by the form,
@@ -75,6 +76,8 @@ public:
 protected:
     // The pass over a list and a focus index held elsewhere (-1 for none),
     // with this form's options: for a program that keeps its own list.
+    // The Tab order is looked up in that list and the notices go to its
+    // widgets; setFocus and run work on the form's own widgets only.
     void passOver(const genv::event& ev, const std::vector<Widget*>& list, int& focusIndex);
 
 private:
