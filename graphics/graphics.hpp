@@ -8,7 +8,7 @@
 //
 // A canvas owns a 32-bit surface (red in bits 16-23, green 8-15, blue 0-7),
 // a pen that always lies on it, a drawing colour and an optional TrueType
-// font; without a font, text uses the built-in 8 x 17 Latin-2 bitmap font.
+// font; without a font, text uses the built-in 8 x 17 bitmap font of Windows-1250.
 // The environment starts SDL and SDL_ttf before the first static that
 // needs them and ends them after the last one (see detail::startup below).
 #pragma once
