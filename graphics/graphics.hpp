@@ -154,6 +154,19 @@ enum event_type { ev_key = 1, ev_mouse = 2, ev_timer = 3 };
 
 enum button_t { btn_left = 1, btn_middle = 2, btn_right = 3, btn_wheelup = 4, btn_wheeldown = 5 };
 
+// Key codes. A key that types a character gives the character's code: its
+// Windows-1250 byte, or its code point where the code page lacks it. Other
+// keys give the codes below or SDL's key value. A release gives minus the
+// key's code, which for a character key is minus its SDL key value, the
+// key's unshifted character: Shift+A gives 65, then -97.
+//
+// Ctrl with a letter A to Z, Shift held or not, gives the control character
+// 1 to 26 on the press and minus the letter's lower-case value on the
+// release: Ctrl+A gives 1 then -97, Ctrl+C 3 then -99, Ctrl+S 19 then -115.
+// So Ctrl+H, Ctrl+I and Ctrl+M press as Backspace (8), Tab (9) and Enter
+// (13) do; grinput::modifiers() tells whether Ctrl was held, and the
+// releases differ (-104 and -8). Ctrl leaves a letter beyond ASCII as it
+// is: Ctrl+ő gives 245.
 enum keycode_t {
     key_tab = 9,
     key_backspace = 8,
@@ -212,6 +225,12 @@ struct event {
 
 extern const event nullev;
 
+// The modifiers held with a key event, as grinput::modifiers() gives them.
+// mod_altgr is the third-level shift: the right Alt key where the keyboard
+// layout makes it AltGr (it is mod_alt where it is a plain Alt), or a key of
+// its own for that level.
+enum modifier_t { mod_shift = 1, mod_ctrl = 2, mod_alt = 4, mod_altgr = 8 };
+
 // The input side: events from the window and the timer, one at a time.
 // Events are taken out of SDL as soon as it reads them, so a fast burst
 // loses none, and they come out in the order they arrived. SIGINT and
@@ -233,6 +252,20 @@ public:
     void wake();
     // Stops a running timer; with wait > 0 starts one firing every wait ms.
     void timer(int wait);
+    // Key repeat, off until set: a key held down gives its press again
+    // delay_ms after the press and then every interval_ms, with the same
+    // code and no release in between, and one release at the end. The
+    // newest key repeats; it stops when that key is released, another key
+    // is pressed, a modifier key is released or the window loses the focus.
+    // Modifier and lock keys never repeat. A delay of 0 turns repeat off.
+    // While a key repeats, the wait wakes for each repeat; otherwise it
+    // sleeps as before.
+    void key_repeat(int delay_ms, int interval_ms);
+    // The modifiers held with the last key event, repeats included: mod_
+    // bits, 0 before the first. So Ctrl+S (19 with mod_ctrl) can be told
+    // from a 19 typed otherwise. A modifier key's press counts itself, its
+    // release does not.
+    int modifiers() const;
     operator const void*() const { return quit ? nullptr : this; }
 
 private:

@@ -246,11 +246,37 @@ void detail::sdl2_keys::clear() {
 detail::key_translator::key_translator(bool over_sdl2, sdl2_keys* sdl2, const keyboard_map* keys)
     : over_sdl2_(over_sdl2), sdl2_(sdl2), keys_(keys) {}
 
+// The modifiers after a record: SDL 1.2.15 gives a modifier key's press
+// the state before it, SDL2 the state after it. The right Alt key is AltGr
+// where it shifts to the third level; SDL 1.2.15 then reports it as
+// SDLK_MODE already, SDL2 as the right Alt.
+void detail::key_translator::note(const SDL_KeyboardEvent& k, int sym) {
+    const bool down = k.type == SDL_KEYDOWN;
+    const bool ralt_is_altgr = over_sdl2_ && keys_ && keys_->right_alt_is_level3();
+    const int mod = k.keysym.mod;
+    int m = 0;
+    if (mod & KMOD_SHIFT) m |= mod_shift;
+    if (mod & KMOD_CTRL) m |= mod_ctrl;
+    if (mod & KMOD_LALT) m |= mod_alt;
+    if (mod & KMOD_RALT) m |= ralt_is_altgr ? mod_altgr : mod_alt;
+    if (mod & KMOD_MODE) m |= mod_altgr;
+    if (down) {
+        if (sym == SDLK_LSHIFT || sym == SDLK_RSHIFT) m |= mod_shift;
+        if (sym == SDLK_LCTRL || sym == SDLK_RCTRL) m |= mod_ctrl;
+        if (sym == SDLK_LALT || sym == SDLK_RALT) m |= mod_alt;
+        if (sym == SDLK_MODE) m |= mod_altgr;
+    }
+    modifiers_ = m;
+    key_ = 0 <= sym && sym < SDLK_LAST ? sym : 0;
+    repeats_ = false;
+}
+
 int detail::key_translator::code(const SDL_KeyboardEvent& k) {
     if (over_sdl2_) return code_over_sdl2(k);
     const int sym = k.keysym.sym;
     const bool known = 0 <= sym && sym < SDLK_LAST;
     const int u = k.keysym.unicode;
+    note(k, sym);
     int code;
     if (const pair* p = find(keysym_tbl, sym))
         code = p->second;
@@ -267,6 +293,7 @@ int detail::key_translator::code(const SDL_KeyboardEvent& k) {
         return -code;
     }
     if (known) dropped_[sym] = code == 0;
+    repeats_ = known && sym != 0 && !is_modifier(sym) && code != 0;
     return code;
 }
 
@@ -293,6 +320,7 @@ int detail::key_translator::code_over_sdl2(const SDL_KeyboardEvent& k) {
     else if (keys_ && scan != 0)
         if (const int v = keys_->key_value(scan); v >= 0) sym = v;
     const bool known = 0 <= sym && sym < SDLK_LAST;
+    note(k, sym);
 
     if (have && (sym == SDLK_NUMLOCK || sym == SDLK_CAPSLOCK)) {
         if (!down) return 0;
@@ -353,6 +381,7 @@ int detail::key_translator::code_over_sdl2(const SDL_KeyboardEvent& k) {
         dead_key_ = dead && !dead_key_;  // two in a row: the second ended a composition that made nothing
     }
     if (known) dropped_[sym] = silent_release;
+    repeats_ = known && sym != 0 && !is_modifier(sym) && !silent_release;
     return code;
 }
 
@@ -562,15 +591,52 @@ void detail::watch_sdl2_keys() {
     add(watch_sdl2, &t.sdl2);
 }
 
-int detail::key_code(const SDL_KeyboardEvent& k) {
+detail::key_translator& detail::linked_translator() {
     static const bool over_sdl2 = sdl_over_sdl2();
     if (!over_sdl2) {
         static key_translator translate(false);
-        return translate.code(k);
+        return translate;
     }
     translation& t = the_translation();
     t.keyboard.attach();
-    return t.translate.code(k);
+    return t.translate;
+}
+
+int detail::key_code(const SDL_KeyboardEvent& k) { return linked_translator().code(k); }
+
+// ---- Key repeat -------------------------------------------------------------------
+
+void detail::key_repeat::set(int delay_ms, int interval_ms) {
+    delay_ = delay_ms > 0 ? delay_ms : 0;
+    interval_ = interval_ms > 1 ? interval_ms : 1;
+    if (delay_ == 0) held_ = false;
+}
+
+void detail::key_repeat::record(const key_translator& t, bool down, int code, Uint32 now) {
+    if (down) {
+        held_ = delay_ > 0 && code != 0 && t.repeats();
+        if (!held_) return;
+        key_ = t.key();
+        code_ = code;
+        modifiers_ = t.modifiers();
+        due_ = now + static_cast<Uint32>(delay_);
+    } else if (held_ && (t.key() == key_ || is_modifier(t.key()))) {
+        held_ = false;
+    }
+}
+
+int detail::key_repeat::due_in(Uint32 now) const {
+    if (!held_) return -1;
+    const Sint32 left = static_cast<Sint32>(due_ - now);
+    return left > 0 ? left : 0;
+}
+
+int detail::key_repeat::take(Uint32 now, int* modifiers) {
+    if (due_in(now) != 0) return 0;
+    due_ += static_cast<Uint32>(interval_);
+    if (static_cast<Sint32>(due_ - now) <= 0) due_ = now + static_cast<Uint32>(interval_);
+    *modifiers = modifiers_;
+    return code_;
 }
 
 }  // namespace genv

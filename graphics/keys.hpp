@@ -94,14 +94,55 @@ public:
     key_translator(bool over_sdl2, sdl2_keys* sdl2 = nullptr, const keyboard_map* keys = nullptr);
     int code(const SDL_KeyboardEvent& k);
 
+    // Of the record code() was last given: the key, as SDL 1.2.15's key
+    // value (0 for a record of no key); whether it is a press that may
+    // repeat (it gave a code, names a key whose release will come as an
+    // event, and is no modifier or lock key); the modifiers held after it
+    // (the mod_ bits; a modifier key's press already counts itself, as
+    // over SDL2, where SDL 1.2.15 reports the state before it).
+    int key() const { return key_; }
+    bool repeats() const { return repeats_; }
+    int modifiers() const { return modifiers_; }
+
 private:
     int code_over_sdl2(const SDL_KeyboardEvent& k);
+    void note(const SDL_KeyboardEvent& k, int sym);
 
     bool over_sdl2_;
     sdl2_keys* sdl2_;
     const keyboard_map* keys_;
     bool dead_key_ = false;  // over SDL2: the last press of a key was a dead key
     bool dropped_[SDLK_LAST] = {};
+    int key_ = 0;
+    bool repeats_ = false;
+    int modifiers_ = 0;
+};
+
+// Key repeat of the library's own, the same under either SDL: the wait
+// asks it when the next repeat is due and sleeps no longer than that. A
+// press that repeats gives its code again `delay` ms after it and then
+// every `interval` ms, with no release in between, until its key is
+// released, another key is pressed, a modifier key is released or the
+// window loses the focus. Times are SDL's ticks.
+class key_repeat {
+public:
+    // delay <= 0: no key repeats (a key repeating now stops); an interval
+    // below 1 ms counts as 1 ms.
+    void set(int delay_ms, int interval_ms);
+    // A key record as the translator saw it, with the code it gave.
+    void record(const key_translator& t, bool down, int code, Uint32 now);
+    void stop() { held_ = false; }
+    // Milliseconds until the next repeat: 0 when it is due, -1 when no key repeats.
+    int due_in(Uint32 now) const;
+    // The code of the repeat due at `now` and its modifiers; 0 when none
+    // is due. One that fell behind by more than an interval comes once.
+    int take(Uint32 now, int* modifiers);
+
+private:
+    int delay_ = 0, interval_ = 1;
+    bool held_ = false;
+    int key_ = 0, code_ = 0, modifiers_ = 0;
+    Uint32 due_ = 0;
 };
 
 // Whether the linked SDL is the SDL 1.2 API over SDL2 (it calls itself 1.2.50 or later).
@@ -112,7 +153,10 @@ bool sdl_over_sdl2();
 // it does nothing.
 void watch_sdl2_keys();
 
-// The translation the wait uses, for the linked SDL.
+// The translator the wait uses, for the linked SDL.
+key_translator& linked_translator();
+
+// Its code for a record.
 int key_code(const SDL_KeyboardEvent& k);
 
 }  // namespace genv::detail

@@ -310,6 +310,17 @@ void note_focus_change(const SDL_ActiveEvent& a) {
 // (the dummy driver, or no window yet).
 Display* x_display() {
     Display* d = nullptr;
+// ---- Key repeat -----------------------------------------------------------------
+//
+// A held key repeats from the wait itself, not from SDL: SDL's repeat runs
+// only inside its pump, which a sleeping wait never calls, and over SDL2 it
+// would make records that SDL2 never saw. The wait sleeps no longer than
+// the next repeat is due, and only while a key repeats.
+detail::key_repeat held_key;
+int last_modifiers = 0;
+
+bool repeat_due() { return held_key.due_in(SDL_GetTicks()) == 0; }
+
     return detail::sdl_x11_window(&d, nullptr) ? d : nullptr;
 }
 
@@ -385,16 +396,18 @@ void sleep_until_input(Display* d) {
     if (fd >= 0) fds[n++] = {fd, POLLIN, 0};
     if (detail::before_sleep) detail::before_sleep(timeout);
     if (::poll(fds, n, timeout) < 0 && errno != EINTR) ::poll(nullptr, 0, 10);
+    if (const int r = held_key.due_in(SDL_GetTicks()); r >= 0 && (timeout < 0 || r < timeout)) timeout = r;
     if (wake_pipe[0] >= 0 && (fds[0].revents & POLLIN)) drain_wake_pipe();
 }
 
-enum class taken { event, none, quit };
+enum class taken { event, repeat, none, quit };
 
 // The next SDL event: from the ring, or after one look at SDL's queue and
 // one pump, or, when block is set, after a sleep. Each wake-up pumps once;
 // before the first sleep of a wait the pump is left out when nothing can
 // have talked to the window system since the last one. Finding nothing
-// after a look, the burst is over: the ring settles.
+// after a look, the burst is over: the ring settles. A key repeat comes
+// only then, after every event that was there before it was due.
 taken next_sdl_event(SDL_Event& se, bool block) {
     bool looked = false, woke = false;
     Display* d = nullptr;
@@ -420,6 +433,7 @@ taken next_sdl_event(SDL_Event& se, bool block) {
         woke = true;
     }
 }
+        if (repeat_due()) return taken::repeat;
 
 // ---- The periodic timer -------------------------------------------------------------
 //
@@ -514,6 +528,8 @@ grinput::grinput() {
 grinput& grinput::wait_event(event& ev) {
     next_event(ev, true);
     return *this;
+    held_key.stop();
+    last_modifiers = 0;
 }
 
 bool grinput::poll_event(event& ev) { return next_event(ev, false); }
@@ -535,13 +551,20 @@ bool grinput::next_event(event& ev, bool block) {
             case taken::quit:
                 quit = true;
                 ev = nullev;
+            case taken::repeat:
+                ev = nullev;
+                ev.type = ev_key;
+                ev.keycode = held_key.take(SDL_GetTicks(), &last_modifiers);
+                return true;
                 return false;
         }
         switch (se.type) {
             case SDL_KEYDOWN:
-            case SDL_KEYUP:
+            case SDL_KEYUP: {
+                detail::key_translator& t = detail::linked_translator();
                 ev.type = ev_key;
-                ev.keycode = detail::key_code(se.key);
+                ev.keycode = t.code(se.key);
+                held_key.record(t, se.type == SDL_KEYDOWN, ev.keycode, SDL_GetTicks());
                 if (ev.keycode == 0) continue;
                 return true;
             case SDL_MOUSEMOTION:
@@ -549,7 +572,9 @@ bool grinput::next_event(event& ev, bool block) {
                 ev.pos_x = se.motion.x;
                 ev.pos_y = se.motion.y;
                 return true;
+                last_modifiers = t.modifiers();
             case SDL_MOUSEBUTTONDOWN:
+            }
             case SDL_MOUSEBUTTONUP:
                 ev.type = ev_mouse;
                 ev.button = se.button.state == SDL_PRESSED ? se.button.button : -se.button.button;
@@ -567,6 +592,7 @@ bool grinput::next_event(event& ev, bool block) {
                 detail::window_exposed();
                 continue;
             default:
+                if (!se.active.gain && (se.active.state & (SDL_APPINPUTFOCUS | SDL_APPACTIVE))) held_key.stop();
                 continue;
         }
     }
@@ -588,3 +614,7 @@ void grinput::timer(int wait) {
 grinput& operator>>(grinput& inp, event& ev) { return inp.wait_event(ev); }
 
 }  // namespace genv
+void grinput::key_repeat(int delay_ms, int interval_ms) { held_key.set(delay_ms, interval_ms); }
+
+int grinput::modifiers() const { return last_modifiers; }
+

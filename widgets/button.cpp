@@ -8,10 +8,12 @@ Button::Button(int x, int y, int sx, int sy, std::string inputText, std::functio
     : Widget(x, y, sx, sy), IncludedText(std::move(inputText)), actionToDo(std::move(action)), push(false) {}
 
 void Button::draw() const {
-    gout << move_to(_x, _y) << color(255, 255, 255) << box(_size_x, _size_y);
-    gout << move_to(_x + 1, _y + 1) << (push ? color(255, 0, 0) : color(0, 0, 0)) << box(_size_x - 2, _size_y - 2);
+    gout << move_to(_x, _y) << lookColor(255, 255, 255) << box(_size_x, _size_y);
+    // A disabled button cannot be pressed, whatever its last event left.
+    const bool red = push && enabled();
+    gout << move_to(_x + 1, _y + 1) << (red ? color(255, 0, 0) : color(0, 0, 0)) << box(_size_x - 2, _size_y - 2);
     // Neither centred nor clipped: a long caption runs past the right edge.
-    gout << move_to(_x + 2, _y + 20) << color(255, 255, 255) << text(IncludedText);
+    gout << move_to(_x + 2, _y + 20) << lookColor(255, 255, 255) << text(IncludedText);
 }
 
 void Button::handle(event ev) {
@@ -64,6 +66,9 @@ void Button::handleOnRelease(const event& ev) {
 }
 
 void Button::focusChanged(bool gained) {
+    // The focus taken because the button was disabled or hidden ends its
+    // press in any mode, so that it does not come back red.
+    if (!gained && (!enabled() || !visible())) push = false;
     if (!actOnRelease || gained) return;
     heldByMouse = false;
     heldKey = 0;

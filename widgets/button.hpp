@@ -17,6 +17,9 @@
 // With the form's mouse capture or focus on click the release reaches the
 // button wherever it lands; without either, a press dragged onto another
 // widget gives that widget the focus, and so is taken back there.
+// Disabled, the button is drawn with a black face and a grey frame and
+// caption; losing the focus because it was disabled or hidden ends a press
+// or hold in either mode, without acting.
 #pragma once
 
 #include <functional>
@@ -53,6 +56,7 @@ public:
     // hold in progress without acting.
     void setActOnRelease(bool on);
     // While acting on the release, a hold ends without acting when the focus
-    // leaves: the rest of its press or key then goes to another widget.
+    // leaves: the rest of its press or key then goes to another widget. A
+    // disabled or hidden button's press ends with the focus in either mode.
     void focusChanged(bool gained) override;
 };

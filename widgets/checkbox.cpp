@@ -7,12 +7,12 @@ using namespace genv;
 CheckBox::CheckBox(int x, int y, int sx, int sy) : Widget(x, y, sx, sy), _checked(false) {}
 
 void CheckBox::draw() const {
-    gout << move_to(_x, _y) << color(255, 255, 255) << box(_size_x, _size_y);
+    gout << move_to(_x, _y) << lookColor(255, 255, 255) << box(_size_x, _size_y);
     gout << move_to(_x + 2, _y + 2) << color(0, 0, 0) << box(_size_x - 4, _size_y - 4);
     if (!_checked) return;
 
     // Each diagonal is two strokes one column apart, two pixels clear of the frame.
-    gout << color(255, 255, 255);
+    gout << lookColor(255, 255, 255);
     gout << move_to(_x + 4, _y + 4) << line(_size_x - 8, _size_y - 8);
     gout << move_to(_x + 5, _y + 4) << line(_size_x - 8, _size_y - 8);
     gout << move_to(_x + _size_x - 4, _y + 4) << line(8 - _size_x, _size_y - 8);

@@ -1,6 +1,7 @@
 // A box with a white frame two pixels wide around a black interior; while
 // ticked, a white X of two-pixel strokes is drawn corner to corner inside it.
-// It has no caption: put a Label beside it.
+// It has no caption: put a Label beside it. Disabled, the frame and the X
+// are grey.
 //   left press strictly inside     tick / clear
 //   Enter, Space (focused)         tick / clear
 //   anything else                  ignored (releases, motion, other buttons and keys)

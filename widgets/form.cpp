@@ -1,6 +1,7 @@
 #include "form.hpp"
 
 #include <algorithm>
+#include <cstddef>
 #include <utility>
 
 using namespace genv;
@@ -38,6 +39,9 @@ void markFocus(const Widget& w) {
     fillInWindow(x + sx - 1, y, 1, sy);
 }
 
+// Whether the form may give the widget the focus and its events.
+bool fit(const Widget& w) { return w.enabled() && w.visible(); }
+
 }  // namespace
 
 void Form::add(Widget& w) { widgets.push_back(&w); }
@@ -48,11 +52,34 @@ void Form::add(std::unique_ptr<Widget> w) {
     owned.push_back(std::move(w));
 }
 
+void Form::remove(Widget& w) {
+    if (indexIn(widgets, &w) == -1) return;
+    // The notice first, while w is still in the list it names; it may change
+    // the list, so the places are looked up afresh after it.
+    if (focused != -1 && widgets[focused] == &w) {
+        moveFocus(widgets, focused, -1);
+        captured = false;
+    }
+    for (int i = indexIn(widgets, &w); i != -1; i = indexIn(widgets, &w)) {
+        widgets.erase(widgets.begin() + i);
+        if (focused == i) focused = -1;  // a notice gave the focus back to w
+        if (focused > i) --focused;
+    }
+    tabOrder.erase(std::remove(tabOrder.begin(), tabOrder.end(), &w), tabOrder.end());
+
+    const auto it = std::find_if(owned.begin(), owned.end(), [&](const auto& p) { return p.get() == &w; });
+    if (it == owned.end()) return;
+    std::unique_ptr<Widget> gone = std::move(*it);
+    owned.erase(it);
+    if (passDepth > 0) leaving.push_back(std::move(gone));
+}
+
 void Form::pass(const event& ev) { passOver(ev, widgets, focused); }
 
 void Form::run() {
     running = true;
     stopping = false;
+    dropUnfitFocus(widgets, focused);
     drawFrame(widgets, focused);
     event ev;
     while (!stopping && gin >> ev) pass(ev);
@@ -67,8 +94,9 @@ void Form::stop() {
 Widget* Form::focus() const { return focused == -1 ? nullptr : widgets[focused]; }
 
 void Form::setFocus(Widget& w) {
+    dropUnfitFocus(widgets, focused);
     const int i = indexIn(widgets, &w);
-    if (i != -1) moveFocus(widgets, focused, i);
+    if (i != -1 && fit(w)) moveFocus(widgets, focused, i);
 }
 
 void Form::setTabFocus(bool on) { tabFocus = on; }
@@ -110,6 +138,15 @@ void Form::moveFocus(const std::vector<Widget*>& list, int& focusIndex, int to) 
     Widget::activating = outer;
 }
 
+void Form::dropUnfitFocus(const std::vector<Widget*>& list, int& focusIndex) {
+    if (focusIndex >= static_cast<int>(list.size())) focusIndex = -1;
+    if (focusIndex == -1 || fit(*list[focusIndex])) return;
+    // A held press ends with the focus, or the next press would find the
+    // form still waiting for its release.
+    captured = false;
+    moveFocus(list, focusIndex, -1);
+}
+
 void Form::tab(const std::vector<Widget*>& list, int& focusIndex, int step) {
     const int size = static_cast<int>(list.size());
     // The cycle Tab goes round: the list itself, or the chosen order, whose
@@ -123,7 +160,7 @@ void Form::tab(const std::vector<Widget*>& list, int& focusIndex, int step) {
         // From no place, Tab starts at the first stop and Shift+Tab at the last.
         k = k == -1 ? (step > 0 ? 0 : n - 1) : (k + step + n) % n;
         const int i = stopAt(k);
-        if (i != -1 && list[i]->takesFocus()) {
+        if (i != -1 && fit(*list[i]) && list[i]->takesFocus()) {
             moveFocus(list, focusIndex, i);
             return;
         }
@@ -132,23 +169,33 @@ void Form::tab(const std::vector<Widget*>& list, int& focusIndex, int step) {
 
 void Form::drawFrame(const std::vector<Widget*>& list, int focusIndex) {
     if (background) gout << move_to(0, 0) << color(backR, backG, backB) << box(gout.width(), gout.height());
-    for (const Widget* w : list) w->draw();
+    for (const Widget* w : list)
+        if (w->visible()) w->draw();
     if (focusMarker && focusIndex != -1) markFocus(*list[focusIndex]);
     gout << refresh;
 }
 
 void Form::passOver(const event& ev, const std::vector<Widget*>& list, int& focusIndex) {
-    const int size = static_cast<int>(list.size());
-    if (focusIndex >= size) focusIndex = -1;
+    // Owned widgets removed by this pass are destroyed when it is over, also
+    // when an action throws out of it.
+    struct PassScope {
+        Form& form;
+        explicit PassScope(Form& f) : form(f) { ++form.passDepth; }
+        ~PassScope() {
+            if (--form.passDepth == 0) form.leaving.clear();
+        }
+    } scope(*this);
     bool handled = false;
+    dropUnfitFocus(list, focusIndex);
 
-    // focus: the last widget under a mouse event (under a press alone, on
-    // focus by click), unless a press holds it
+    // focus: the last visible widget under a mouse event (under a press
+    // alone, on focus by click), unless a press holds it; a disabled one
+    // there makes the event a miss
     if (ev.type == ev_mouse && !captured && (!focusOnClick || ev.button > 0)) {
-        int to = focusIndex;
-        for (int i = 0; i < size; ++i)
-            if (list[i]->is_selected(ev.pos_x, ev.pos_y)) to = i;
-        moveFocus(list, focusIndex, to);
+        int hit = -1;
+        for (int i = 0; i < static_cast<int>(list.size()); ++i)
+            if (list[i]->visible() && list[i]->is_selected(ev.pos_x, ev.pos_y)) hit = i;
+        if (hit != -1 && list[hit]->enabled()) moveFocus(list, focusIndex, hit);
     }
 
     // Tab and Shift+Tab
@@ -161,12 +208,21 @@ void Form::passOver(const event& ev, const std::vector<Widget*>& list, int& focu
         }
     }
 
-    // handle
+    // handle: a notice above may have disabled or hidden the widget
+    dropUnfitFocus(list, focusIndex);
     if (timerToAll && ev.type == ev_timer) {
-        for (Widget* w : list) w->handle(ev);
+        // An action may take widgets out of the list: each is looked up in it
+        // again before its turn, the pointer compared and never followed.
+        const std::vector<Widget*> order = list;
+        for (std::size_t i = 0; i < order.size(); ++i) {
+            const bool there = (i < list.size() && list[i] == order[i]) || indexIn(list, order[i]) != -1;
+            if (there && fit(*order[i])) order[i]->handle(ev);
+        }
     } else if (!handled && focusIndex != -1) {
         list[focusIndex]->handle(ev);
     }
+    // The action may have disabled, hidden or removed the focused widget.
+    dropUnfitFocus(list, focusIndex);
 
     // A left press held on a widget keeps the focus there until its release.
     if (mouseCapture && ev.type == ev_mouse) {

@@ -29,8 +29,16 @@
 //                       does not paint its whole rectangle keeps the old mark
 //                       when the focus leaves, unless there is a background)
 // The program's own calls: setFocus moves the focus with its notices, stop
-// ends run after the pass that is running, and run shows the first frame
-// before it waits for the first event.
+// ends run after the pass that is running, run shows the first frame before
+// it waits for the first event, and remove takes a widget out.
+//
+// Disabled and hidden widgets (Widget::setEnabled, setVisible) take part in
+// none of it: the search under a mouse event passes over a hidden widget and
+// counts one on a disabled widget as a miss; Tab, setFocus and timer events
+// for every widget pass over both, and a hidden widget is not drawn. A widget
+// that has the focus when it becomes either loses it, with the notice, at
+// the form's next step (before and after the event of each pass is handled,
+// in setFocus and in run); the focus is then none, as at the start.
 #pragma once
 
 #include <memory>
@@ -46,6 +54,14 @@ public:
     // keeps it alive as long as the form.
     void add(Widget& w);
     void add(std::unique_ptr<Widget> w);
+    // Takes w out of the form: it is no longer drawn, hit or visited by Tab,
+    // and its entries in the Tab order go. A focused w loses the focus first,
+    // with the notice, and the focus is then none; any other focus stays
+    // where it is. A widget the form owns is destroyed at once, or, when
+    // remove is called during a pass (from an action, say), once that pass
+    // is over, so an action may remove its own widget. Nothing happens when
+    // w is not in the form. Works on the form's own widgets, as setFocus.
+    void remove(Widget& w);
 
     void pass(const genv::event& ev);
     // Draws every widget and shows that first frame, then passes every event
@@ -56,12 +72,14 @@ public:
     void stop();
     Widget* focus() const;  // nullptr while none
     // Gives the focus to w, with the notices, whether or not Tab stops on it.
-    // Nothing happens when w already has it or is not in the form.
+    // Nothing happens when w already has it, is not in the form, or is
+    // disabled or hidden.
     void setFocus(Widget& w);
 
     void setTabFocus(bool on);
     // The widgets Tab visits, in this order (Shift+Tab in the reverse one);
-    // widgets left out, and those whose takesFocus says no, are passed over.
+    // widgets left out, those whose takesFocus says no, and disabled and
+    // hidden ones are passed over.
     // Widgets not in the form are ignored. An empty list gives back the order
     // added. From a focused widget that is not in the order, Tab goes to the
     // first and Shift+Tab to the last.
@@ -83,6 +101,9 @@ protected:
 private:
     // The one way the focus changes: the notices, old widget first.
     void moveFocus(const std::vector<Widget*>& list, int& focusIndex, int to);
+    // Takes the focus, with the notice, from a widget that is disabled or
+    // hidden; an index past the end of a program's own list is dropped silently.
+    void dropUnfitFocus(const std::vector<Widget*>& list, int& focusIndex);
     void tab(const std::vector<Widget*>& list, int& focusIndex, int step);
     // The background, every widget, the marker, and the frame shown.
     void drawFrame(const std::vector<Widget*>& list, int focusIndex);
@@ -105,4 +126,9 @@ private:
     int shiftsDown = 0;     // Shift keys held, for Shift+Tab
     bool running = false;   // inside run
     bool stopping = false;  // stop was called during this run
+
+    // Owned widgets removed during a pass wait here until the outermost pass
+    // is over: the widget whose action removed it may still be running.
+    int passDepth = 0;
+    std::vector<std::unique_ptr<Widget>> leaving;
 };

@@ -27,7 +27,7 @@ void Label::draw() const {
         const int w = std::min(backWidth, gout.width() - _x), h = std::min(backHeight, gout.height() - _y);
         gout << move_to(_x, _y) << color(backR, backG, backB) << box(w, h);
     }
-    gout << move_to(_x + 2, _y + 20) << color(255, 255, 255) << text(IncludedText);
+    gout << move_to(_x + 2, _y + 20) << lookColor(textR, textG, textB) << text(IncludedText);
 }
 
 void Label::handle(event) {}
@@ -43,4 +43,10 @@ void Label::setBackground(int r, int g, int b) {
     backR = r;
     backG = g;
     backB = b;
+}
+
+void Label::setColor(int r, int g, int b) {
+    textR = r;
+    textG = g;
+    textB = b;
 }

@@ -1,8 +1,7 @@
-// A text on the form: white, no frame and no background, drawn over whatever
-// lies beneath it. Line feeds start a new line 17 pixels lower at the same
-// left column; nothing is wrapped or clipped. Every event is ignored, so a
-// label with a size still swallows the keys while it is focused (by the
-// mouse or by Form::setFocus: Tab passes it over, as takesFocus says no).
+// A text on the form: white (or the colour given to setColor), no frame and
+// no background, drawn over whatever lies beneath it; greyed while disabled. Line feeds start a new line 17 pixels
+// lower at the same left column; nothing is wrapped or clipped. Every event is ignored, so a label with a size still
+// swallows the keys while it is focused (by the mouse or by Form::setFocus: Tab passes it over, as takesFocus says no).
 // With setBackground, draw first fills the area its texts have covered, so a
 // text changed with setText does not show over the old one.
 #pragma once
@@ -13,6 +12,7 @@
 
 class Label : public Widget {
     std::string IncludedText;
+    int textR = 255, textG = 255, textB = 255;
     bool hasBackground;
     int backR, backG, backB;
     // The area from (_x, _y) that a background fill covers: it only grows, to
@@ -33,4 +33,7 @@ public:
     std::string getText() const;
     // Off until called: the documented look draws no background.
     void setBackground(int r, int g, int b);
+    // The text's colour, white until called; the components are taken as
+    // the color command takes them.
+    void setColor(int r, int g, int b);
 };

@@ -15,21 +15,21 @@ void NumericUpDown::draw() const {
     const int X = _x, Y = _y, W = _size_x, H = _size_y;
     const int h = H / 2, q = H / 4;
 
-    gout << move_to(X, Y) << color(255, 255, 255) << box(W, H);
+    gout << move_to(X, Y) << lookColor(255, 255, 255) << box(W, H);
     gout << move_to(X + 1, Y + 1) << color(0, 0, 0) << box(W - 2, H - 2);
     // Drawn before the buttons, which cover whatever part of a long value runs under them.
-    gout << move_to(X + 2, Y + 20) << color(255, 255, 255) << text(stringValue);
+    gout << move_to(X + 2, Y + 20) << lookColor(255, 255, 255) << text(stringValue);
 
     // The chevrons end one column right of the squares (and the down tip one
     // row below the widget): line_to includes its end point, box stops short.
-    gout << move_to(X + W - h, Y) << color(255, 255, 255) << box(h, h);
+    gout << move_to(X + W - h, Y) << lookColor(255, 255, 255) << box(h, h);
     gout << move_to(X + W - h + 1, Y + 1) << color(0, 0, 0) << box(h - 2, h - 2);
-    gout << move_to(X + W - h, Y + h) << color(250, 250, 250) << line_to(X + W - q, Y);
+    gout << move_to(X + W - h, Y + h) << lookColor(250, 250, 250) << line_to(X + W - q, Y);
     gout << line_to(X + W, Y + h);
 
-    gout << move_to(X + W - h, Y + h) << color(255, 255, 255) << box(h, h);
+    gout << move_to(X + W - h, Y + h) << lookColor(255, 255, 255) << box(h, h);
     gout << move_to(X + W - h + 1, Y + h + 1) << color(0, 0, 0) << box(h - 2, h - 2);
-    gout << move_to(X + W - h, Y + h) << color(250, 250, 250) << line_to(X + W - q, Y + H);
+    gout << move_to(X + W - h, Y + h) << lookColor(250, 250, 250) << line_to(X + W - q, Y + H);
     gout << line_to(X + W, Y + h);
 }
 

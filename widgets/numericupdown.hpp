@@ -6,7 +6,8 @@
 //   anything else                                    refreshes the shown text only
 // setValue sets it, clamped to the bounds. The change notice runs after each
 // change of the value by handle or setValue; incValue and decValue are the
-// raw steps and, like the shown text, tell nobody.
+// raw steps and, like the shown text, tell nobody. Disabled, the frames,
+// the value and the chevrons are drawn grey.
 #pragma once
 
 #include <functional>

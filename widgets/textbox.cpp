@@ -8,9 +8,13 @@ TextBox::TextBox(int x, int y, int sx, int sy, std::string inputText)
     : Widget(x, y, sx, sy), IncludedText(std::move(inputText)), clickedOn(false) {}
 
 void TextBox::draw() const {
-    gout << move_to(_x, _y) << color(255, 255, 255) << box(_size_x, _size_y);
+    gout << move_to(_x, _y) << lookColor(255, 255, 255) << box(_size_x, _size_y);
     gout << move_to(_x + 1, _y + 1) << color(0, 0, 0) << box(_size_x - 2, _size_y - 2);
-    gout << move_to(_x + 2, _y + 20) << color(255, 255, 255) << text(IncludedText);
+    // A disabled box takes no typing, so it shows no caret; it keeps its
+    // marker and shows it again once enabled.
+    const bool hideMarker = clickedOn && !enabled() && !IncludedText.empty();
+    gout << move_to(_x + 2, _y + 20) << lookColor(255, 255, 255)
+         << text(hideMarker ? IncludedText.substr(0, IncludedText.size() - 1) : IncludedText);
 }
 
 void TextBox::handle(event ev) {

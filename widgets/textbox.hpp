@@ -8,7 +8,8 @@
 //   gaining / losing the focus     activate / deactivate, only on a Form with
 //                                  setFocusActivation(true); else nothing
 // The change notice runs after each change of the typed text, by a key or by
-// setText; activation and deactivation change only the marker.
+// setText; activation and deactivation change only the marker. Disabled, the
+// frame and the text are grey and the marker is not drawn.
 #pragma once
 
 #include <functional>

@@ -5,14 +5,23 @@
 // A Form tells a widget when it gains or loses the focus (focusChanged) and
 // asks it whether Tab stops on it (takesFocus); both have defaults that change
 // nothing, so a widget that overrides neither behaves as it always has.
+//
+// Every widget is enabled and visible until told otherwise, and a Form reads
+// both on each pass: a disabled widget takes no events and no focus (a mouse
+// event on it is a miss, so it still covers what lies under it) and the
+// built-in widgets draw it greyed; a hidden widget is not drawn and is not
+// hit, as if it were not there. Neither is a Tab stop, and a widget that
+// becomes either loses the focus, with the notice. move and resize change the
+// rectangle; the built-in widgets draw from it, so they take the new one in
+// the next frame and change nothing else with it.
 #pragma once
 
 #include "graphics.hpp"
 
 class Widget {
 protected:
-    // Window pixels, fixed at construction; zero and negative sizes are kept
-    // as given and simply never hit.
+    // Window pixels, as constructed or as move and resize set them; zero and
+    // negative sizes are kept as given and simply never hit.
     int _x;
     int _y;
     int _size_x;
@@ -22,7 +31,8 @@ public:
     Widget(int x, int y, int sx, int sy);
 
     // Strictly inside: the left column and top row of the rectangle do not
-    // count, nor do the column and row just past it.
+    // count, nor do the column and row just past it. The rectangle alone:
+    // the form's own search passes over a hidden widget.
     virtual bool is_selected(int mouse_x, int mouse_y) const;
     virtual void draw() const;
     virtual void handle(genv::event ev);
@@ -31,19 +41,35 @@ public:
     virtual ~Widget() = default;
 
     // Called by a Form once for each change of its focus, however it came
-    // (the mouse, Tab, Form::setFocus): false on the widget that lost it,
-    // then true on the one that gained it, before the event of that pass is
-    // handled. Does nothing here.
+    // (the mouse, Tab, Form::setFocus, the widget disabled, hidden or
+    // removed): false on the widget that lost it, then true on the one that
+    // gained it, before the event of that pass is handled. Does nothing here.
     virtual void focusChanged(bool gained);
     // Whether Tab and Shift+Tab stop on the widget. True here; Label says no.
-    // The mouse and Form::setFocus give the focus whatever it says.
+    // The mouse and Form::setFocus give the focus whatever it says. A
+    // disabled or hidden widget is no Tab stop whatever it says.
     virtual bool takesFocus() const;
 
-    // The rectangle, as constructed.
+    // The rectangle.
     int x() const { return _x; }
     int y() const { return _y; }
     int width() const { return _size_x; }
     int height() const { return _size_y; }
+    // The top-left corner and the size, kept as given. The window is not
+    // cleared between frames, so the old place keeps its pixels unless the
+    // form has a background.
+    void move(int x, int y);
+    void resize(int width, int height);
+
+    // True until set otherwise. A form takes the focus from a widget that is
+    // disabled or hidden at its next step: before and after the event of each
+    // pass is handled, and in setFocus and run. So an action that disables or
+    // hides its own widget takes the focus away in that same pass.
+    void setEnabled(bool on);
+    bool enabled() const { return _enabled; }
+    // Hiding a widget does not erase what it drew, as with move.
+    void setVisible(bool on);
+    bool visible() const { return _visible; }
 
 protected:
     // Inside focusChanged: whether the form that sends the notice asks the
@@ -51,8 +77,15 @@ protected:
     // that a text box becomes active with the focus and inactive without it.
     // False at any other time.
     static bool focusActivation();
+    // The colour to paint a part of the look with: (r, g, b) as color takes
+    // it while the widget is enabled, greyed while it is disabled, each
+    // component halved, rounding up. White becomes (128, 128, 128) and the
+    // black face stays black, so a greyed widget keeps its shape, dimmed.
+    genv::color lookColor(int r, int g, int b) const;
 
 private:
     friend class Form;
     static bool activating;  // set by the form around the notices it sends
+    bool _enabled = true;
+    bool _visible = true;
 };

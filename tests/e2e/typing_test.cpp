@@ -21,20 +21,40 @@ namespace {
 
 class Typing : public ServerSuite {};
 
-// The codes printed after `from` in the probe's output, in order.
-std::vector<int> codes_after(const std::string& out, std::size_t from) {
-    std::vector<int> r;
+// A key event as the probe prints it: its code and the modifiers held.
+struct key_event {
+    int code = 0, mods = 0;
+    bool operator==(const key_event& o) const { return code == o.code && mods == o.mods; }
+};
+
+// The key events printed after `from` in the probe's output, in order.
+std::vector<key_event> events_after(const std::string& out, std::size_t from) {
+    std::vector<key_event> r;
     std::istringstream in(out.substr(from));
     std::string word;
-    int code = 0;
-    while (in >> word >> code)
-        if (word == "key") r.push_back(code);
+    int n = 0;
+    while (in >> word >> n) {
+        if (word == "key") r.push_back({n, 0});
+        if (word == "mods" && !r.empty()) r.back().mods = n;
+    }
+    return r;
+}
+
+std::vector<int> codes_of(const std::vector<key_event>& evs) {
+    std::vector<int> r;
+    for (const key_event& e : evs) r.push_back(e.code);
     return r;
 }
 
 std::string show(const std::vector<int>& v) {
     std::string s;
     for (const int c : v) s += std::to_string(c) + " ";
+    return s;
+}
+
+std::string show(const std::vector<key_event>& v) {
+    std::string s;
+    for (const key_event& e : v) s += std::to_string(e.code) + "/" + std::to_string(e.mods) + " ";
     return s;
 }
 
@@ -63,6 +83,9 @@ const typed keys_of_the_layout[] = {
     {"Enter", {"Return"}, {13, -13}},
     {"Shift+Enter", {"shift+Return"}, {lshift, 13, -lshift, -13}},
     {"Ctrl+A", {"ctrl+a"}, {lctrl, 1, -lctrl, -97}},
+    {"Ctrl+C", {"ctrl+c"}, {lctrl, 3, -lctrl, -99}},
+    {"Ctrl+S", {"ctrl+s"}, {lctrl, 19, -lctrl, -115}},
+    {"Ctrl+Z", {"ctrl+z"}, {lctrl, 26, -lctrl, -122}},
     {"Ctrl+3", {"ctrl+3"}, {lctrl, 27, -lctrl, -51}},
     {"Ctrl+8", {"ctrl+8"}, {lctrl, 127, -lctrl, -56}},
     {"Alt+x", {"alt+x"}, {lalt, 120, -lalt, -120}},
@@ -117,10 +140,15 @@ bool is_modifier(int code) { return (lshift <= code && code <= genv::key_ralt) |
 
 class TypingProbe : public Typing {
 protected:
+    // The probe's arguments: key repeat's delay and interval, or none.
+    virtual std::vector<std::string> probe_args() const { return {}; }
+
     void SetUp() override {
         Typing::SetUp();
         if (HasFatalFailure()) return;
-        probe = std::make_unique<demo>(*server, TYPING_PROBE, ::testing::TempDir());
+        demo_options opt;
+        opt.args = probe_args();
+        probe = std::make_unique<demo>(*server, TYPING_PROBE, ::testing::TempDir(), opt);
         std::string why;
         ASSERT_TRUE(probe->started(&why)) << why;
         ASSERT_TRUE(probe->wait_for("ready", 1, 20000)) << probe->output();
@@ -131,15 +159,20 @@ protected:
     // The codes that xdotool's key arguments give, F12 left out: F12 closes
     // each row, and its release shows that every code before it is through.
     std::vector<int> type(std::vector<std::string> keys) {
-        const std::size_t from = probe->output().size();
         keys.insert(keys.begin(), {"key", "--clearmodifiers"});
-        keys.push_back("F12");
-        EXPECT_EQ(server->xdotool(keys).status, 0);
+        return codes_of(run(keys));
+    }
+
+    // The key events that a chain of xdotool commands gives, F12 left out.
+    std::vector<key_event> run(std::vector<std::string> commands) {
+        const std::size_t from = probe->output().size();
+        commands.insert(commands.end(), {"key", "F12"});
+        EXPECT_EQ(server->xdotool(commands).status, 0);
         if (!probe->wait_for("key " + std::to_string(-genv::key_f12), ++rows_, 20000)) {
             ADD_FAILURE() << "no F12 after " << probe->output().substr(from);
             return {};
         }
-        std::vector<int> got = codes_after(probe->output(), from);
+        std::vector<key_event> got = events_after(probe->output(), from);
         got.resize(got.size() - 2);
         return got;
     }
@@ -163,6 +196,115 @@ TEST_F(TypingProbe, EveryCharacterGivesItsCode) {
         got.erase(std::remove_if(got.begin(), got.end(), [](int code) { return code < 0 || is_modifier(code); }),
                   got.end());
         EXPECT_EQ(got, std::vector<int>{c.code}) << "got " << show(got);
+    }
+}
+
+constexpr int shift = genv::mod_shift, ctrl = genv::mod_ctrl, alt = genv::mod_alt, altgr_mod = genv::mod_altgr;
+
+// The modifiers of each key event are the state after it: a modifier key's
+// press holds itself, its release no longer.
+TEST_F(TypingProbe, EachKeyEventTellsTheModifiersHeld) {
+    const struct {
+        const char* what;
+        std::vector<std::string> keys;
+        std::vector<key_event> want;
+    } rows[] = {
+        {"s", {"s"}, {{115, 0}, {-115, 0}}},
+        {"Ctrl+S", {"ctrl+s"}, {{lctrl, ctrl}, {19, ctrl}, {-lctrl, 0}, {-115, 0}}},
+        {"Shift+S", {"shift+s"}, {{lshift, shift}, {83, shift}, {-lshift, 0}, {-115, 0}}},
+        {"Alt+x", {"alt+x"}, {{lalt, alt}, {120, alt}, {-lalt, 0}, {-120, 0}}},
+        {"AltGr+Q, a backslash", {"ISO_Level3_Shift+q"}, {{altgr, altgr_mod}, {92, altgr_mod}, {-altgr, 0}, {-113, 0}}},
+        {"Ctrl+Shift+A",
+         {"ctrl+shift+a"},
+         {{lctrl, ctrl}, {lshift, ctrl | shift}, {1, ctrl | shift}, {-lshift, ctrl}, {-lctrl, 0}, {-97, 0}}},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        std::vector<std::string> keys = r.keys;
+        keys.insert(keys.begin(), {"key", "--clearmodifiers"});
+        const std::vector<key_event> got = run(keys);
+        EXPECT_EQ(got, r.want) << "got " << show(got);
+    }
+}
+
+// Keys held down for a while, as a person holds them.
+struct held {
+    const char* what;
+    std::vector<std::string> commands;  // xdotool's commands
+    // The codes with each run of equal presses in a row cut to one press and
+    // a count: {97, 5} for five presses of 97 in a row.
+    std::vector<std::pair<int, int>> runs_wanted;
+    bool repeating;  // with repeat on, each run of presses is at least 3 long
+};
+
+const held held_keys[] = {
+    {"a held", {"keydown", "a", "sleep", "0.7", "keyup", "a"}, {{97, 1}, {-97, 1}}, true},
+    {"Backspace held", {"keydown", "BackSpace", "sleep", "0.7", "keyup", "BackSpace"}, {{8, 1}, {-8, 1}}, true},
+    {"Ctrl+S held: the repeats keep the control character",
+     {"keydown", "ctrl", "keydown", "s", "sleep", "0.7", "keyup", "s", "keyup", "ctrl"},
+     {{lctrl, 1}, {19, 1}, {-115, 1}, {-lctrl, 1}},
+     true},
+    {"a held, then s pressed: s repeats, a no longer",
+     {"keydown", "a", "sleep", "0.7", "keydown", "s", "sleep", "0.7", "keyup", "s", "sleep", "0.4", "keyup", "a"},
+     {{97, 1}, {115, 1}, {-115, 1}, {-97, 1}},
+     true},
+    {"Shift held alone does not repeat",
+     {"keydown", "shift", "sleep", "0.7", "keyup", "shift"},
+     {{lshift, 1}, {-lshift, 1}},
+     false},
+};
+
+// Runs of equal codes in a row, each with its length.
+std::vector<std::pair<int, int>> runs_of(const std::vector<int>& codes) {
+    std::vector<std::pair<int, int>> r;
+    for (const int c : codes) {
+        if (!r.empty() && r.back().first == c)
+            ++r.back().second;
+        else
+            r.push_back({c, 1});
+    }
+    return r;
+}
+
+// With repeat on, each run of a press that repeats must be at least 3
+// long and is then counted as one; with it off every run must be one long.
+void check_held(const held& h, const std::vector<int>& got, bool repeat_on) {
+    std::vector<std::pair<int, int>> runs = runs_of(got);
+    bool long_enough = true;
+    for (auto& run : runs) {
+        if (repeat_on && h.repeating && run.first > 0 && !is_modifier(run.first)) {
+            long_enough = long_enough && run.second >= 3;
+            run.second = 1;
+        }
+    }
+    EXPECT_EQ(runs, h.runs_wanted) << "got " << show(got);
+    EXPECT_TRUE(long_enough) << "a held key gave fewer than 3 presses: " << show(got);
+}
+
+// Without key repeat a held key gives one press and one release.
+TEST_F(TypingProbe, AHeldKeyGivesOnePressWithoutRepeat) {
+    for (const held& h : held_keys) {
+        SCOPED_TRACE(h.what);
+        check_held(h, codes_of(run(h.commands)), false);
+    }
+}
+
+class RepeatingProbe : public TypingProbe {
+protected:
+    std::vector<std::string> probe_args() const override { return {"150", "40"}; }
+};
+
+// With key repeat on, a held key repeats its press, the newest key alone,
+// and the repeats carry the modifiers of the press.
+TEST_F(RepeatingProbe, AHeldKeyRepeatsItsPress) {
+    for (const held& h : held_keys) {
+        SCOPED_TRACE(h.what);
+        const std::vector<key_event> got = run(h.commands);
+        check_held(h, codes_of(got), true);
+        for (const key_event& e : got)
+            if (e.code == 19) {
+                EXPECT_EQ(e.mods, ctrl) << "a repeat of Ctrl+S without Ctrl: " << show(got);
+            }
     }
 }
 
