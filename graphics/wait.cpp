@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "clipboard.hpp"
 #include "frame.hpp"
 #include "graphics.hpp"
 #include "keys.hpp"
@@ -156,6 +157,11 @@ SDL_EventFilter earlier_filter = nullptr;
 
 int SDLCALL take_event(const SDL_Event* e) {
     if (earlier_filter && !earlier_filter(e)) return 0;
+    // A window system's message lives only while the filter runs: the clipboard reads it now.
+    if (e->type == SDL_SYSWMEVENT) {
+        if (e->syswm.msg) detail::clipboard_message(*e->syswm.msg);
+        return 0;
+    }
     if (e->type == SDL_QUIT) {
         note_quit();
         return 0;
@@ -304,12 +310,6 @@ void note_focus_change(const SDL_ActiveEvent& a) {
     chores_due = true;
 }
 
-// ---- Sleeping -------------------------------------------------------------------
-
-// The window system's display, or null when the driver has none to wait on
-// (the dummy driver, or no window yet).
-Display* x_display() {
-    Display* d = nullptr;
 // ---- Key repeat -----------------------------------------------------------------
 //
 // A held key repeats from the wait itself, not from SDL: SDL's repeat runs
@@ -321,6 +321,12 @@ int last_modifiers = 0;
 
 bool repeat_due() { return held_key.due_in(SDL_GetTicks()) == 0; }
 
+// ---- Sleeping -------------------------------------------------------------------
+
+// The window system's display, or null when the driver has none to wait on
+// (the dummy driver, or no window yet).
+Display* x_display() {
+    Display* d = nullptr;
     return detail::sdl_x11_window(&d, nullptr) ? d : nullptr;
 }
 
@@ -390,13 +396,13 @@ void sleep_until_input(Display* d) {
             chores_due = false;
         }
     }
+    if (const int r = held_key.due_in(SDL_GetTicks()); r >= 0 && (timeout < 0 || r < timeout)) timeout = r;
     pollfd fds[2];
     nfds_t n = 0;
     if (wake_pipe[0] >= 0) fds[n++] = {wake_pipe[0], POLLIN, 0};
     if (fd >= 0) fds[n++] = {fd, POLLIN, 0};
     if (detail::before_sleep) detail::before_sleep(timeout);
     if (::poll(fds, n, timeout) < 0 && errno != EINTR) ::poll(nullptr, 0, 10);
-    if (const int r = held_key.due_in(SDL_GetTicks()); r >= 0 && (timeout < 0 || r < timeout)) timeout = r;
     if (wake_pipe[0] >= 0 && (fds[0].revents & POLLIN)) drain_wake_pipe();
 }
 
@@ -427,13 +433,13 @@ taken next_sdl_event(SDL_Event& se, bool block) {
             continue;
         }
         ring().settle();
+        if (repeat_due()) return taken::repeat;
         if (!block) return taken::none;
         sleep_until_input(d);
         looked = false;
         woke = true;
     }
 }
-        if (repeat_due()) return taken::repeat;
 
 // ---- The periodic timer -------------------------------------------------------------
 //
@@ -522,14 +528,14 @@ grinput::grinput() {
     quit_at.store(no_quit);
     quit_signalled.store(false);
     last_pump = pump_mark{};
+    held_key.stop();
+    last_modifiers = 0;
     arm();
 }
 
 grinput& grinput::wait_event(event& ev) {
     next_event(ev, true);
     return *this;
-    held_key.stop();
-    last_modifiers = 0;
 }
 
 bool grinput::poll_event(event& ev) { return next_event(ev, false); }
@@ -545,17 +551,17 @@ bool grinput::next_event(event& ev, bool block) {
         switch (next_sdl_event(se, block)) {
             case taken::event:
                 break;
+            case taken::repeat:
+                ev = nullev;
+                ev.type = ev_key;
+                ev.keycode = held_key.take(SDL_GetTicks(), &last_modifiers);
+                return true;
             case taken::none:
                 ev = nullev;
                 return false;
             case taken::quit:
                 quit = true;
                 ev = nullev;
-            case taken::repeat:
-                ev = nullev;
-                ev.type = ev_key;
-                ev.keycode = held_key.take(SDL_GetTicks(), &last_modifiers);
-                return true;
                 return false;
         }
         switch (se.type) {
@@ -566,15 +572,15 @@ bool grinput::next_event(event& ev, bool block) {
                 ev.keycode = t.code(se.key);
                 held_key.record(t, se.type == SDL_KEYDOWN, ev.keycode, SDL_GetTicks());
                 if (ev.keycode == 0) continue;
+                last_modifiers = t.modifiers();
                 return true;
+            }
             case SDL_MOUSEMOTION:
                 ev.type = ev_mouse;
                 ev.pos_x = se.motion.x;
                 ev.pos_y = se.motion.y;
                 return true;
-                last_modifiers = t.modifiers();
             case SDL_MOUSEBUTTONDOWN:
-            }
             case SDL_MOUSEBUTTONUP:
                 ev.type = ev_mouse;
                 ev.button = se.button.state == SDL_PRESSED ? se.button.button : -se.button.button;
@@ -586,13 +592,13 @@ bool grinput::next_event(event& ev, bool block) {
                 ev.time = se.user.code;
                 return true;
             case SDL_ACTIVEEVENT:
+                if (!se.active.gain && (se.active.state & (SDL_APPINPUTFOCUS | SDL_APPACTIVE))) held_key.stop();
                 note_focus_change(se.active);
                 continue;
             case SDL_VIDEOEXPOSE:
                 detail::window_exposed();
                 continue;
             default:
-                if (!se.active.gain && (se.active.state & (SDL_APPINPUTFOCUS | SDL_APPACTIVE))) held_key.stop();
                 continue;
         }
     }
@@ -611,10 +617,10 @@ void grinput::timer(int wait) {
     pthread_sigmask(SIG_SETMASK, &old, nullptr);
 }
 
-grinput& operator>>(grinput& inp, event& ev) { return inp.wait_event(ev); }
-
-}  // namespace genv
 void grinput::key_repeat(int delay_ms, int interval_ms) { held_key.set(delay_ms, interval_ms); }
 
 int grinput::modifiers() const { return last_modifiers; }
 
+grinput& operator>>(grinput& inp, event& ev) { return inp.wait_event(ev); }
+
+}  // namespace genv
