@@ -336,6 +336,10 @@ TEST_F(DemoSession, WithEveryOptionOffEveryFrameIsTheGolden) {
     ListBox* list2;
     kit::capture_stdout out;
     buildForm(w, num1, num2, list1, list2);
+    // Like the program, the test never deletes its widgets; they stay
+    // reachable to the end of the run.
+    static std::vector<Widget*>* const kept = new std::vector<Widget*>;
+    kept->insert(kept->end(), w.begin(), w.end());
     int focus = -1;
 
     std::vector<frame> frames;
