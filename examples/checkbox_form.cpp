@@ -1,4 +1,5 @@
-// A settings form of three check boxes with captions: tick them with the mouse, or with Tab and Enter or Space.
+// A settings form of three check boxes with captions: tick them with the mouse, or with Tab and Enter or Space,
+// the focused box marked in red.
 #include "checkbox.hpp"
 #include "form.hpp"
 #include "graphics.hpp"
@@ -16,10 +17,12 @@ int main() {
     Label music_caption(50, 88, 0, 0, "Music");
     CheckBox fullscreen(20, 130, 20, 20);
     Label fullscreen_caption(50, 128, 0, 0, "Full screen on the next start");
-    Label hint(20, 180, 0, 0, "Point at a box or Tab to it: Enter or Space ticks it too.");
+    Label hint(20, 180, 0, 0, "Click a box or Tab to it: Enter or Space ticks the marked one.");
 
     Form form;
-    form.setTabFocus(true);  // Tab goes from box to box, passing over the labels
+    form.setTabFocus(true);      // Tab goes from box to box, passing over the labels
+    form.setFocusOnClick(true);  // the pointer passing over a box does not take the keys there
+    form.setFocusMarker(true);   // the box the keys go to has a red ring
     form.add(title);
     form.add(sound);
     form.add(sound_caption);
@@ -28,6 +31,7 @@ int main() {
     form.add(fullscreen);
     form.add(fullscreen_caption);
     form.add(hint);
+    form.setFocus(sound);
     form.run();
     return 0;
 }

@@ -1,5 +1,6 @@
 // Celsius to Fahrenheit: the label follows every change of the up-down's value,
-// from its buttons, the arrow and page keys.
+// from its buttons, the arrow and page keys. The keys work from the start,
+// without the mouse.
 #include <cstdlib>
 #include <string>
 
@@ -35,9 +36,11 @@ int main() {
 
     Form form;
     form.setBackground(0, 0, 0);  // repainted every pass, so a shorter text leaves nothing behind
+    form.setFocusMarker(true);    // a red ring on the up-down: the keys go there
     form.add(caption);
     form.add(celsius);
     form.add(result);
-    form.run();
+    form.setFocus(celsius);  // the keys work from the first one, with no click before
+    form.run();              // the value and its conversion show before the first event
     return 0;
 }

@@ -1,6 +1,6 @@
 // Tests the to-do example with the test kit, headless: types two items,
-// adds each with a click on Add, and compares the last frame with a golden
-// image. The example's own source is compiled in with its main renamed, and
+// adds each with a click on Add, and compares the last frame, the entry
+// focused and marked again, with a golden image. The example's own source is compiled in with its main renamed, and
 // its own loop runs until the window's close, queued after the script.
 //
 //   SDL_VIDEODRIVER=dummy build/examples/test_todo          # 0 when it passes
@@ -29,14 +29,12 @@ void check(const std::string& mismatch, const char* what) {
 }  // namespace
 
 int main() {
-    const int entry_x = 60, row_y = 35, add_x = 260;
-    kit::click(entry_x, row_y);  // keys go to the widget the mouse last hit
-    kit::type("Buy milk");
+    const int row_y = 35, add_x = 260;
+    kit::type("Buy milk");  // the entry has the focus from the start
     kit::click(add_x, row_y);
-    kit::click(entry_x, row_y);
     kit::type(
         "Call Zs\xF3"
-        "fi");  // ó, one byte
+        "fi");  // ó, one byte; Add gave the focus back to the entry
     kit::click(add_x, row_y);
     kit::close_window();
     if (kit::backlog() != 0) {
