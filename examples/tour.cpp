@@ -84,6 +84,38 @@ void state_part(ListBox& names, Form& form) {
     // end of tour part
 }
 
+void keyboard_part() {
+    // tour: keyboard
+    Form form;
+    TextBox name(20, 20, 150, 30, "");
+    ListBox names(20, 60, 200, 150, {}, 5);
+    Button add(180, 20, 60, 30, "Add", [&] {
+        names.addElement(name.getIncludedText());
+        name.setText("");
+        form.setFocus(name);  // back to the box for the next name
+    });
+    Button done(240, 60, 60, 30, "Done", [&] { form.stop(); });  // run returns after this pass
+
+    add.setKeyboardPress(true);  // Enter and Space press the focused button
+    add.setActOnRelease(true);   // on the release, like a click: a press dragged off is taken back
+    done.setKeyboardPress(true);
+    names.setNavigationKeys(true);  // Home and End, and PgUp and PgDn a page at a time, select
+
+    form.setTabFocus(true);
+    form.setFocusOnClick(true);     // only a press moves the focus, never the pointer passing by
+    form.setFocusActivation(true);  // a text box that gains the focus shows its caret and takes the keys
+    form.setFocusMarker(true);      // a red ring just inside the focused widget
+    form.add(name);
+    form.add(names);
+    form.add(add);
+    form.add(done);
+    form.setTabOrder({&name, &add, &names, &done});  // in place of the order added
+
+    form.setFocus(name);  // typing goes to the box from the first key
+    form.run();           // the first frame at once, then until stop() or the window's close
+    // end of tour part
+}
+
 void save() {}
 
 void own_loop_part(Form& form) {
@@ -122,6 +154,7 @@ int main(int argc, char**) {
         ListBox names(0, 0, 10, 10, {}, 1);
         Form form;
         state_part(names, form);
+        keyboard_part();
         own_loop_part(form);
         Swatch swatch(0, 0, 10, 10);
         swatch.draw();
