@@ -164,9 +164,8 @@ enum button_t { btn_left = 1, btn_middle = 2, btn_right = 3, btn_wheelup = 4, bt
 // 1 to 26 on the press and minus the letter's lower-case value on the
 // release: Ctrl+A gives 1 then -97, Ctrl+C 3 then -99, Ctrl+S 19 then -115.
 // So Ctrl+H, Ctrl+I and Ctrl+M press as Backspace (8), Tab (9) and Enter
-// (13) do; grinput::modifiers() tells whether Ctrl was held, and the
-// releases differ (-104 and -8). Ctrl leaves a letter beyond ASCII as it
-// is: Ctrl+ő gives 245.
+// (13) do; grinput::modifiers() tells whether Ctrl was held. Ctrl leaves a
+// letter beyond ASCII as it is: Ctrl+ő gives 245.
 enum keycode_t {
     key_tab = 9,
     key_backspace = 8,
