@@ -5,7 +5,10 @@
 // included.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <iostream>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -306,6 +309,29 @@ TEST_F(RepeatingProbe, AHeldKeyRepeatsItsPress) {
                 EXPECT_EQ(e.mods, ctrl) << "a repeat of Ctrl+S without Ctrl: " << show(got);
             }
     }
+}
+
+// While a key repeats the wait wakes for each repeat and sleeps between
+// them; once it is released the wait sleeps until input comes, as with
+// repeat off.
+TEST_F(RepeatingProbe, TheWaitSleepsBetweenRepeatsAndAfterThem) {
+    const long hz = ::sysconf(_SC_CLK_TCK);
+    const long start = cpu_ticks(probe->pid());
+    const pid_t typist = server->xdotool_async({"keydown", "a", "sleep", "3", "keyup", "a"});
+    ASSERT_GT(typist, 0);
+    int status = 0;
+    ASSERT_TRUE(reap(typist, 20000, &status));
+    ASSERT_TRUE(probe->wait_for("key -97", 1, 20000)) << probe->output();
+    const long held = cpu_ticks(probe->pid()) - start;
+    const std::size_t repeats = events_after(probe->output(), probe->output().find("ready\n") + 6).size();
+    sleep_ms(5000);
+    const long idle = cpu_ticks(probe->pid()) - start - held;
+    ASSERT_GE(start, 0);
+    std::cout << "a held for 3 s: " << repeats << " key events, " << held << " clock ticks (" << hz
+              << " a second); then " << idle << " clock ticks in 5 idle seconds" << std::endl;
+    EXPECT_GE(repeats, 20u) << "a key held for 3 s with repeats every 40 ms";
+    EXPECT_LE(held, hz / 10 * 3) << "more than a tenth of a core while the key was held";
+    EXPECT_LE(idle, 1) << "processor time after the repeat ended";
 }
 
 }  // namespace
