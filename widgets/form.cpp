@@ -57,7 +57,11 @@ void Form::remove(Widget& w) {
     // The notice first, while w is still in the list it names; it may change
     // the list, so the places are looked up afresh after it.
     if (focused != -1 && widgets[focused] == &w) {
+        // setFocus from the notice must not give the focus straight back.
+        const Widget* const outer = removing;
+        removing = &w;
         moveFocus(widgets, focused, -1);
+        removing = outer;
         captured = false;
     }
     for (int i = indexIn(widgets, &w); i != -1; i = indexIn(widgets, &w)) {
@@ -96,7 +100,7 @@ Widget* Form::focus() const { return focused == -1 ? nullptr : widgets[focused];
 void Form::setFocus(Widget& w) {
     dropUnfitFocus(widgets, focused);
     const int i = indexIn(widgets, &w);
-    if (i != -1 && fit(w)) moveFocus(widgets, focused, i);
+    if (i != -1 && fit(w) && &w != removing) moveFocus(widgets, focused, i);
 }
 
 void Form::setTabFocus(bool on) { tabFocus = on; }

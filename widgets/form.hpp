@@ -72,8 +72,8 @@ public:
     void stop();
     Widget* focus() const;  // nullptr while none
     // Gives the focus to w, with the notices, whether or not Tab stops on it.
-    // Nothing happens when w already has it, is not in the form, or is
-    // disabled or hidden.
+    // Nothing happens when w already has it, is not in the form, is disabled
+    // or hidden, or is being removed (from the notice of its removal).
     void setFocus(Widget& w);
 
     void setTabFocus(bool on);
@@ -131,4 +131,5 @@ private:
     // is over: the widget whose action removed it may still be running.
     int passDepth = 0;
     std::vector<std::unique_ptr<Widget>> leaving;
+    const Widget* removing = nullptr;  // whose notice remove is sending
 };
