@@ -13,26 +13,64 @@ ListBox::ListBox(int x, int y, int sx, int sy, std::vector<std::string> c, unsig
     std::cout << liveContainer.size();
 }
 
+ListBox::ListBox(int x, int y, int sx, int sy, std::vector<std::string> c, unsigned int rn, Quiet)
+    : Widget(x, y, sx, sy), container(std::move(c)), rowNumber(rn), actualLine(0), selectedItem(0), printing(false) {
+    liveContainerRefresh();
+}
+
+namespace {
+
+// The longest first part of the first line of s that text draws at most room
+// pixels wide, cut between characters: between bytes, or between UTF-8
+// sequences where a TrueType font takes s as UTF-8.
+std::string fitting(const std::string& s, long long room) {
+    const std::string line = s.substr(0, s.find('\n'));
+    if (gout.twidth(line) <= room) return line;
+    const bool utf8 = as_utf8(line) == line;
+    std::vector<std::size_t> cuts;  // where a piece may end, 0 first
+    for (std::size_t i = 0; i < line.size(); ++i)
+        if (!utf8 || (static_cast<unsigned char>(line[i]) & 0xC0) != 0x80) cuts.push_back(i);
+    // cuts[lo] fits, the whole line does not.
+    std::size_t lo = 0, hi = cuts.size();
+    while (hi - lo > 1) {
+        const std::size_t mid = lo + (hi - lo) / 2;
+        if (gout.twidth(line.substr(0, cuts[mid])) <= room)
+            lo = mid;
+        else
+            hi = mid;
+    }
+    return line.substr(0, cuts[lo]);
+}
+
+}  // namespace
+
 void ListBox::draw() const {
     const int X = _x, Y = _y, W = _size_x, H = _size_y;
+    const std::uint64_t n = container.size();
+    const bool track = n > rowNumber;
 
-    gout << move_to(X, Y) << color(255, 255, 255) << box(W, H);
-    gout << move_to(X + 1, Y + 1) << color(0, 0, 0) << box(W - 2, H - 2);
+    gout << move_to(X, Y) << lookColor(255, 255, 255) << box(W, H);
+    gout << move_to(X + 1, Y + 1) << lookColor(0, 0, 0) << box(W - 2, H - 2);
 
-    // Rows are 30 pixels high whatever H is. A row's face starts on the same
-    // line as its frame, so the line above it is the widget's frame (row 0) or
-    // the two white lines left at the bottom of the row above.
-    for (unsigned int i = 0; i < liveContainer.size(); ++i) {
-        const unsigned int top = Y + 30 * i;
-        gout << move_to(X, top + 1) << color(255, 255, 255) << box(W, 30);
-        gout << move_to(X + 1, top + 1) << (actualLine + i == selectedItem ? color(250, 0, 0) : color(0, 0, 0))
-             << box(W - 2, 28);
-        gout << move_to(X + 2, top + 20) << color(255, 255, 255) << text(liveContainer[i]);
+    if (clipRows) {
+        drawRowsClipped(track);
+    } else {
+        // Rows are 30 pixels high whatever H is. A row's face starts on the same
+        // line as its frame, so the line above it is the widget's frame (row 0) or
+        // the two white lines left at the bottom of the row above.
+        for (unsigned int i = 0; i < liveContainer.size(); ++i) {
+            const unsigned int top = Y + 30 * i;
+            gout << move_to(X, top + 1) << lookColor(255, 255, 255) << box(W, 30);
+            gout << move_to(X + 1, top + 1)
+                 << (actualLine + i == selectedItem ? lookColor(250, 0, 0) : lookColor(0, 0, 0)) << box(W - 2, 28);
+            gout << move_to(X + 2, top + 20) << lookColor(255, 255, 255) << text(liveContainer[i]);
+        }
     }
 
-    const std::uint64_t n = container.size();
-    if (n > rowNumber) {
-        gout << move_to(X + W - 10, Y) << color(255, 255, 255) << box(10, H);
+    if (track) {
+        // Cut, on a list narrower than the track, at the list's left edge.
+        const int trackWidth = clipRows ? std::max(0, std::min(W, 10)) : 10;
+        if (trackWidth > 0) gout << move_to(X + W - trackWidth, Y) << lookColor(255, 255, 255) << box(trackWidth, H);
         // In 64 bits: H * rowNumber passes 32 bits for lists of millions of
         // items. Both stay within H, since actualLine <= n - rowNumber.
         const std::uint64_t height = static_cast<unsigned int>(H);
@@ -48,8 +86,49 @@ void ListBox::draw() const {
             const std::uint64_t room = height > length + 1 ? height - length - 1 : 0;
             offset = std::uint64_t{actualLine} * room / (n - rowNumber);
         }
-        gout << move_to(X + W - 9, static_cast<unsigned int>(Y + offset + 1)) << color(0, 0, 0)
-             << box(8, static_cast<int>(length));
+        int left = X + W - 9, width = 8;
+        if (clipRows) {
+            // The thumb's rows offset + 1 .. offset + length (one row for a
+            // length of 0), cut at the interior's last row H - 2, and its
+            // columns cut at the interior's first, X + 1.
+            if (W < 3 || H < 3 || offset + 1 > static_cast<std::uint64_t>(H - 2)) return;
+            const std::uint64_t last =
+                std::min<std::uint64_t>(offset + std::max<std::uint64_t>(length, 1), static_cast<std::uint64_t>(H - 2));
+            length = last - offset;
+            if (left < X + 1) {
+                width -= X + 1 - left;
+                left = X + 1;
+            }
+        }
+        gout << move_to(left, static_cast<unsigned int>(Y + offset + 1)) << lookColor(0, 0, 0)
+             << box(width, static_cast<int>(length));
+    }
+}
+
+// The rows inside the interior, columns X + 1 .. X + W - 2 and rows
+// Y + 1 .. Y + H - 2: the same frame, face and text as unclipped, cut there.
+void ListBox::drawRowsClipped(bool track) const {
+    const long long X = _x, Y = _y, W = _size_x, H = _size_y;
+    if (W < 3 || H < 3) return;
+    const long long bottom = Y + H - 2;
+    // The text starts at X + 2 and ends before the frame or the track.
+    const long long room = (track ? X + W - 10 : X + W - 1) - (X + 2);
+    for (unsigned int i = 0; i < liveContainer.size(); ++i) {
+        const long long top = Y + 30LL * i;
+        if (top + 1 > bottom) break;
+        const bool selected = actualLine + i == selectedItem;
+        // The frame's two lines under the face, then the face, each cut at the bottom.
+        if (top + 29 <= bottom)
+            gout << move_to(static_cast<unsigned>(X + 1), static_cast<unsigned>(top + 29)) << lookColor(255, 255, 255)
+                 << box(static_cast<int>(W - 2), static_cast<int>(std::min(top + 30, bottom) - top - 28));
+        gout << move_to(static_cast<unsigned>(X + 1), static_cast<unsigned>(top + 1))
+             << (selected ? lookColor(250, 0, 0) : lookColor(0, 0, 0))
+             << box(static_cast<int>(W - 2), static_cast<int>(std::min(top + 28, bottom) - top));
+        if (top + 28 > bottom || room < 1) continue;
+        const std::string shown = fitting(liveContainer[i], room);
+        if (!shown.empty())
+            gout << move_to(static_cast<unsigned>(X + 2), static_cast<unsigned>(top + 20)) << lookColor(255, 255, 255)
+                 << text(shown);
     }
 }
 
@@ -150,7 +229,7 @@ void ListBox::removeAt(unsigned int index, bool print) {
 
     liveContainerRefresh();
     if (container.empty()) selectedItem = 0;
-    if (print) std::cout << selectedItem << std::endl;
+    if (print && printing) std::cout << selectedItem << std::endl;
     if (onChange) onChange();
 }
 
@@ -230,6 +309,26 @@ void ListBox::clear() {
     liveContainerRefresh();
     if (onChange) onChange();
 }
+
+void ListBox::setItems(std::vector<std::string> items) {
+    if (container.empty() && items.empty()) return;
+    // The old items go when items does, on return.
+    container.swap(items);
+    actualLine = 0;
+    selectedItem = 0;
+    liveContainerRefresh();
+    if (onChange) onChange();
+}
+
+int ListBox::topItem() const { return static_cast<int>(actualLine); }
+
+void ListBox::setTopItem(int line) {
+    const std::uint64_t n = container.size();
+    const std::uint64_t last = n > rowNumber ? n - rowNumber : 0;
+    scrollTo(static_cast<unsigned int>(std::min<std::uint64_t>(line < 0 ? 0 : static_cast<unsigned int>(line), last)));
+}
+
+void ListBox::setClipRows(bool on) { clipRows = on; }
 
 void ListBox::setOnChange(std::function<void()> action) { onChange = std::move(action); }
 

@@ -17,6 +17,10 @@
 //   PgUp / PgDn               move the selection a page up / down, stopping at the ends
 //   Up / Down                 move the selection one item
 //   wheel, clicks             as above; the wheel still scrolls without selecting
+//
+// For long lists: setItems replaces every item at once, topItem and
+// setTopItem read and set the scroll position alone, and the constructor
+// with ListBox::quiet writes nothing. Disabled, the list is drawn greyed.
 #pragma once
 
 #include <functional>
@@ -42,14 +46,23 @@ class ListBox : public Widget {
     unsigned int selectedItem;
     std::function<void()> onChange;
     bool navigationKeys = false;
+    bool printing = true;   // false for a list box built quiet
+    bool clipRows = false;  // setClipRows
 
     void removeAt(unsigned int index, bool print);
     void scrollTo(unsigned int line);
     void scrollIntoView(unsigned int index);
     bool navigate(int keycode);
+    void drawRowsClipped(bool track) const;
 
 public:
     ListBox(int x, int y, int sx, int sy, std::vector<std::string> c, unsigned int rn);
+    // The same list box, but it never writes to standard output: neither the
+    // rows in view here nor the new selection in deleteElement.
+    //   ListBox log(10, 50, 580, 540, {}, 18, ListBox::quiet);
+    struct Quiet {};
+    static constexpr Quiet quiet{};
+    ListBox(int x, int y, int sx, int sy, std::vector<std::string> c, unsigned int rn, Quiet);
 
     void draw() const override;
     void handle(genv::event ev) override;
@@ -78,4 +91,26 @@ public:
     // Off by default: Home, End and the page keys select, and the keys keep
     // the selection in view. A page is rowNumber items, at least one.
     void setNavigationKeys(bool on);
+
+    // Replaces every item with these, rebuilding the view once, and starts
+    // over as a new list box does: the first item selected and in the top
+    // row. The notice runs once, unless the list was empty and stays so.
+    // Pass a vector that is not needed any more with std::move, and the items
+    // are not copied at all.
+    void setItems(std::vector<std::string> items);
+
+    // The index of the item in the top row: the scroll position.
+    int topItem() const;
+    // Scrolls so that item line is in the top row, as far as the view can
+    // go: clamped to 0 .. n - rowNumber while the list is longer than the
+    // view, always 0 otherwise. The selection stays, so no notice runs.
+    void setTopItem(int line);
+
+    // Off by default, when a row's frame and face may reach one row below the
+    // list and its text as far right as it goes. On, the rows and the thumb
+    // stay inside the frame: a row is cut at the bottom of the interior, and
+    // its text ends before the frame, or before the track while it shows,
+    // with the last character that fits whole; only its first line is drawn,
+    // and only in a row whose face fits whole.
+    void setClipRows(bool on);
 };
