@@ -127,7 +127,7 @@ TEST(KeyboardFormExample, EveryWayToSendAndToEnd) {
     }
 }
 
-// The message box, inside the focus marker: the caret alone, or nothing.
+// "" when the message box shows the text, its caret included, and nothing else inside the focus marker.
 std::string message_box_shows(const std::string& text) {
     return text_drawn_as(22, 27, 377, 52, 22, 45, text, black) ? ""
                                                                : said("the message box does not show \"" + text + "\"");
