@@ -24,6 +24,7 @@
 #include "frame.hpp"
 #include "graphics.hpp"
 #include "listbox.hpp"
+#include "textbox.hpp"
 #include "x11_window.hpp"
 
 using namespace genv;
@@ -311,6 +312,94 @@ void BM_ListAdd(benchmark::State& st) {
     st.SetItemsProcessed(static_cast<std::int64_t>(st.iterations()) * static_cast<std::int64_t>(n));
 }
 
+// long lists --------------------------------------------------------------
+//
+// A log viewer's list of 50,000 lines: replaced whole, and filtered by a
+// search box, each against the copying it cannot avoid.
+
+// Some 60 bytes a line, longer than a string keeps in itself, so that a copy
+// of a line allocates, as a real log's lines do.
+const std::vector<std::string>& log_lines() {
+    static const std::vector<std::string> lines = [] {
+        std::vector<std::string> v;
+        v.reserve(50000);
+        char line[96];
+        for (int i = 0; i < 50000; ++i) {
+            std::snprintf(line, sizeof line, "2024-05-01 %02d:%02d:%02d INFO worker-%d request %d took %d ms",
+                          i / 3600 % 24, i / 60 % 60, i % 60, i * 7 % 100, 100000 + i, i * 13 % 900);
+            v.emplace_back(line);
+        }
+        return v;
+    }();
+    return lines;
+}
+
+// Every item replaced, from lines the caller keeps: setItems takes a copy.
+void BM_ListReplace(benchmark::State& st) {
+    ListBox list(10, 50, 580, 540, log_lines(), 18, ListBox::quiet);
+    for (auto _ : st) {
+        list.setItems(log_lines());
+        benchmark::DoNotOptimize(list.getContainerSize());
+    }
+}
+
+// The same replacement item by item, as a list without setItems must do.
+void BM_ListReplaceByAdd(benchmark::State& st) {
+    ListBox list(10, 50, 580, 540, log_lines(), 18, ListBox::quiet);
+    for (auto _ : st) {
+        list.clear();
+        for (const std::string& l : log_lines()) list.addElement(l);
+        benchmark::DoNotOptimize(list.getContainerSize());
+    }
+}
+
+// The baseline: the copy alone, freed at the end as the list frees the items it held.
+void BM_CopyLines(benchmark::State& st) {
+    for (auto _ : st) {
+        std::vector<std::string> copy(log_lines());
+        benchmark::DoNotOptimize(copy.data());
+    }
+}
+
+// The lines that hold term, copied: what any filter does.
+std::vector<std::string> matching(const std::string& term) {
+    std::vector<std::string> found;
+    for (const std::string& l : log_lines())
+        if (l.find(term) != std::string::npos) found.push_back(l);
+    return found;
+}
+
+// One key into a search box over the log, in turn a digit and Backspace, so
+// that the filter goes from "worker-1" (5,500 lines) to "worker-12" (500)
+// and back: the key handled, the matches moved into the list, and the frame
+// of both drawn and shown.
+void BM_ListFilter(benchmark::State& st) {
+    TextBox search(10, 10, 300, 30, "worker-1");
+    ListBox list(10, 50, 580, 540, {}, 18, ListBox::quiet);
+    search.handle({0, 20, 20, btn_left, 0, ev_mouse});  // active, as a click makes it
+    list.setItems(matching(search.getIncludedText()));
+    bool digit = true;
+    for (auto _ : st) {
+        search.handle({digit ? int{'2'} : int{key_backspace}, 0, 0, 0, 0, ev_key});
+        digit = !digit;
+        list.setItems(matching(search.getIncludedText()));
+        search.draw();
+        list.draw();
+        gout << refresh;
+    }
+}
+
+// The baseline: the same scans and copies alone.
+void BM_FilterScan(benchmark::State& st) {
+    const std::string terms[] = {"worker-12", "worker-1"};
+    int turn = 0;
+    for (auto _ : st) {
+        std::vector<std::string> found = matching(terms[turn]);
+        turn ^= 1;
+        benchmark::DoNotOptimize(found.data());
+    }
+}
+
 // widget count --------------------------------------------------------------
 
 void BM_FormFrame(benchmark::State& st) {
@@ -415,6 +504,11 @@ int main(int argc, char** argv) {
     add("text_ttf", BM_TextTTF)->MinTime(0.05);
     add("list_events", BM_ListEvents)->Arg(100)->Arg(1000000)->MinTime(0.05);
     add("list_add", BM_ListAdd)->Arg(1000)->Arg(1000000)->Iterations(1);
+    add("list_replace", BM_ListReplace)->MinTime(0.05);
+    add("list_replace_by_add", BM_ListReplaceByAdd)->MinTime(0.05);
+    add("copy_lines", BM_CopyLines)->MinTime(0.05);
+    add("list_filter", BM_ListFilter)->MinTime(0.05);
+    add("filter_scan", BM_FilterScan)->MinTime(0.05);
     add("form_frame", BM_FormFrame)->Arg(1)->Arg(10)->Arg(100)->MinTime(0.05);
     add("gin", BM_Gin)->MinTime(0.05);
     add("bare_sdl", BM_BareSDL)->MinTime(0.05);
@@ -438,6 +532,8 @@ int main(int argc, char** argv) {
     const double ttf = ratio(t("text_ttf"), t("text_builtin"));
     const double scale = ratio(t("list_events/1000000"), t("list_events/100"));
     const double add_scale = ratio(t("list_add/1000000") / 1e6, t("list_add/1000") / 1e3);
+    const double replace = ratio(t("list_replace"), t("copy_lines"));
+    const double filter = ratio(t("list_filter"), t("filter_scan"));
     const double per10 = ratio(t("form_frame/10") / 110, t("form_frame/1") / 11);
     const double per100 = ratio(t("form_frame/100") / 1100, t("form_frame/1") / 11);
     const double events = ratio(t("gin"), t("bare_sdl"));
@@ -461,6 +557,10 @@ int main(int argc, char** argv) {
         {"SDL_ttf text / built-in text", ttf, ">= 10", ttf >= 10},
         {"list event+draw, 10^6 / 10^2 items", scale, "<= 1.1", scale <= 1.1},
         {"addElement per item, 10^6 / 10^3 items", add_scale, "O(1): <= 2", add_scale <= 2},
+        {"50,000 items replaced by setItems / copied", replace, "<= 3", replace <= 3},
+        {"the same by clear + addElement / setItems", ratio(t("list_replace_by_add"), t("list_replace")), "(record)",
+         true},
+        {"filter key over 50,000 lines + frame / scan + copy", filter, "<= 3", filter <= 3},
         {"frame per widget, 110 / 11 widgets", per10, "linear: ~1", per10 <= 1.3},
         {"frame per widget, 1100 / 11 widgets", per100, "linear: ~1", per100 <= 1.3},
         {"gin >> ev / SDL_PushEvent + SDL_WaitEvent", events, "<= 1.2", events <= 1.2},
