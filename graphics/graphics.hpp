@@ -314,6 +314,19 @@ std::string to_utf8(const std::string& s);
 // working), otherwise to_utf8(s).
 std::string as_utf8(const std::string& s);
 
+// The clipboard: X's CLIPBOARD selection on the window's own X connection,
+// so text moves between the program and others. Text is the toolkit's
+// bytes; other programs get it as UTF-8 (UTF8_STRING) or ISO 8859-1
+// (STRING, '?' for what that lacks) and give it the same ways. Without an X
+// window (the dummy driver, another driver, before open) the clipboard is
+// the program's own store. set_clipboard makes the program the owner until
+// another program takes it; false when the X server gave it to another.
+// clipboard() gives the owner's text, waiting at most a second for its
+// answer, and "" when there is none, no answer comes in time or it comes
+// in pieces (X's INCR transfer, which only texts of hundreds of kilobytes need).
+bool set_clipboard(const std::string& text);
+std::string clipboard();
+
 // Drawing commands, sent to a canvas with <<.
 struct color {
     int red, green, blue;

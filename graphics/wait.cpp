@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "clipboard.hpp"
 #include "frame.hpp"
 #include "graphics.hpp"
 #include "keys.hpp"
@@ -156,6 +157,11 @@ SDL_EventFilter earlier_filter = nullptr;
 
 int SDLCALL take_event(const SDL_Event* e) {
     if (earlier_filter && !earlier_filter(e)) return 0;
+    // A window system's message lives only while the filter runs: the clipboard reads it now.
+    if (e->type == SDL_SYSWMEVENT) {
+        if (e->syswm.msg) detail::clipboard_message(*e->syswm.msg);
+        return 0;
+    }
     if (e->type == SDL_QUIT) {
         note_quit();
         return 0;
