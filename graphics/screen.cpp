@@ -1,5 +1,5 @@
 // The screen: cursor and caption. Opening the window and showing its frames
-// are in frame.cpp, start-up and shut-down in startup.cpp.
+// are in window.cpp, start-up and shut-down in startup.cpp.
 #include <SDL.h>
 
 #include "graphics.hpp"

@@ -1,0 +1,129 @@
+// What a recorded frame is made of, and the recorder that holds the pending
+// frame and the last one shown: shared by the files of the window's frames
+// (recording in frame.cpp, the comparison in frame_match.cpp, the window and
+// its uploads in window.cpp). Internal to the library.
+#pragma once
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "frame.hpp"
+#include "graphics.hpp"
+
+namespace genv::detail {
+
+enum class op : std::uint8_t { dot, line, box, text, image, copy };
+
+struct command {
+    op kind;
+    bool matchable;  // false: what it writes depends on what lies under it
+    std::uint32_t colour;
+    int x, y;                 // dot, line: the first pixel; text: the pen; image, copy: top-left corner
+    long long dx, dy, steps;  // line: the offset and the pixels plotted after the first; copy: steps 1 if keyed
+    std::uint32_t at, len;    // text: its bytes in the frame's store
+    std::uint64_t font;       // TrueType text: the font it was rendered with
+    SDL_Surface* image;       // TrueType text, copy: what is blitted (owned)
+    rect area;                // every pixel it writes lies here, on the surface
+};
+
+struct frame {
+    std::vector<command> cmds;
+    std::string text;
+    std::size_t bytes = 0;  // what the commands hold: themselves, their text and their images
+    void clear() {
+        for (command& c : cmds)
+            if (c.image) SDL_FreeSurface(c.image);
+        cmds.clear();
+        text.clear();
+        bytes = 0;
+    }
+};
+
+// A frame that grows this big (a program that draws on the window and reads
+// it back without refreshing, or copies onto it over and over) is drawn and
+// dropped. Bytes count the commands, their text and their images: a frame
+// holds a few windows' worth, so the pending frame and the last one shown
+// keep some ten windows of copies at most, however many are made; and at
+// least a megabyte, so that a small window's frames of many small commands
+// are still compared.
+constexpr std::size_t max_commands = 1 << 16;
+constexpr std::size_t max_text = 1 << 22;
+constexpr std::size_t frame_windows = 4;
+constexpr std::size_t min_frame_bytes = 1 << 20;
+// How many later boxes a box looks at for those that cover it.
+constexpr std::size_t cover_reach = 32;
+// More damage rectangles than this are uploaded as their bounding rectangle.
+constexpr std::size_t max_rects = 32;
+
+struct recorder {
+    groutput* owner = nullptr;      // the window, once opened
+    SDL_Surface* window = nullptr;  // the window's surface
+    SDL_Surface* own = nullptr;     // the surface drawn on, when the window's layout is another
+    SDL_Surface* target = nullptr;  // what the frames are drawn on: own or window
+    bool on = true;                 // the debug switch
+    bool flips = false;             // a real double buffer: frames are flipped whole, never recorded
+    bool over_sdl2 = false;         // SDL presents a partial upload only later, from a pump
+    unsigned long sdl_uploads = 0;  // uploads through SDL's calls
+    bool have_last = false;
+    std::size_t applied = 0;  // commands of cur already drawn, by a flush
+    std::uint64_t font_gen = 0;
+    frame cur, last;
+    groutput::frame_stats stats;
+
+    std::vector<char> old_match, new_match;
+    std::vector<rect> damage, written, pieces, scratch;
+    std::vector<int> piece_first, piece_count;
+    std::vector<std::uint32_t> boxes;  // the boxes of the commands being drawn, in order
+    std::vector<std::uint16_t> lcs;
+    std::vector<SDL_Rect> sdl_rects;
+
+    rect whole() const { return {0, 0, target ? target->w : 0, target ? target->h : 0}; }
+    std::size_t max_bytes() const {
+        const std::size_t window = target ? static_cast<std::size_t>(target->w) * static_cast<std::size_t>(target->h) *
+                                                target->format->BytesPerPixel
+                                          : 0;
+        return std::max(frame_windows * window, min_frame_bytes);
+    }
+    void set_recording() { recording_canvas = owner && target && on && !flips ? owner : nullptr; }
+    void reset() {
+        cur.clear();
+        last.clear();
+        applied = 0;
+        have_last = false;
+    }
+    // Room for the frames of a form of some hundred widgets, so that
+    // drawing them allocates nothing frame after frame.
+    void reserve() {
+        for (frame* f : {&cur, &last}) {
+            f->cmds.reserve(4096);
+            f->text.reserve(1 << 16);
+        }
+        for (std::vector<rect>* v : {&damage, &written, &pieces, &scratch}) v->reserve(4096);
+        for (std::vector<int>* v : {&piece_first, &piece_count}) v->reserve(4096);
+        boxes.reserve(4096);
+        old_match.reserve(4096);
+        new_match.reserve(4096);
+        sdl_rects.reserve(max_rects + 1);
+        lcs.reserve((1u << 16) + 2 * 4096 + 1);
+    }
+};
+
+// Never destroyed: statics of other files may draw on the window until the
+// very end; the images it still holds go with the process.
+recorder& rec();
+
+// The comparison (frame_match.cpp): the rectangles of the commands of the
+// last frame and of the current one that it leaves unmatched, merged, in
+// r.damage. False when there was no room to compare the frames.
+bool damage_of(recorder& r);
+
+// The window's uploads (window.cpp): the rectangles of the window, or all of it.
+void upload(recorder& r, const std::vector<rect>& rs);
+void upload_whole(recorder& r);
+
+}  // namespace genv::detail
