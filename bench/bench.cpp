@@ -1,7 +1,8 @@
 // Benchmarks of the toolkit, each reported as a ratio against a baseline
 // measured in the same run: a demo frame against the fills and stores it
 // cannot avoid, an unchanged frame and a frame where one widget changed,
-// the built-in font against SDL_ttf, list boxes of 10^2 and 10^6 items,
+// the built-in font against SDL_ttf, dots on a transparent canvas against
+// dots on a plain one, list boxes of 10^2 and 10^6 items,
 // frames of growing forms, and the event source against bare SDL.
 //
 //   SDL_VIDEODRIVER=dummy build/bench/velorinth_bench
@@ -265,6 +266,29 @@ void BM_TextTTF(benchmark::State& st) {
     TTF_CloseFont(font);
 }
 
+// transparent canvas --------------------------------------------------------
+
+// 1,000 dots on a 600 x 600 canvas that has been copied onto another, once
+// with its black pixels transparent and once plain. A keyed copy leaves SDL
+// 1.2.15's run-length encoding of the source behind; a dot must not pay for
+// it. The canvas is copied once, before the timing: the one decode that the
+// first dot after a copy costs (a pass over the canvas) falls in the first
+// iteration, so the row gives the cost of a dot, not that of a copy.
+void BM_Dots(benchmark::State& st) {
+    canvas c(600, 600), target(600, 600);
+    for (int i = 0; i < 20; ++i) c << move_to(30 * i, 30 * i) << color(255, 8 * i, 0) << box(25, 25);
+    c.set_transparent(st.range(0) != 0);
+    target.blitfrom(c, -1, -1, -1, -1, 0, 0);
+    int n = 0;
+    for (auto _ : st)
+        for (int i = 0; i < 1000; ++i, ++n) {
+            c << move_to(static_cast<unsigned>(n * 7 % 600), static_cast<unsigned>(n * 13 % 600))
+              << color(0, 0, n & 1 ? 255 : 0);
+            c.draw_dot();
+        }
+    benchmark::DoNotOptimize(c.pixel(0, 0));
+}
+
 // scale ---------------------------------------------------------------------
 
 std::vector<std::string> items(std::size_t n) {
@@ -502,6 +526,7 @@ int main(int argc, char** argv) {
     add("copy_words", BM_CopyWords)->MinTime(0.05);
     add("text_builtin", BM_TextBuiltin)->MinTime(0.05);
     add("text_ttf", BM_TextTTF)->MinTime(0.05);
+    add("dots", BM_Dots)->Arg(0)->Arg(1)->MinTime(0.05);
     add("list_events", BM_ListEvents)->Arg(100)->Arg(1000000)->MinTime(0.05);
     add("list_add", BM_ListAdd)->Arg(1000)->Arg(1000000)->Iterations(1);
     add("list_replace", BM_ListReplace)->MinTime(0.05);
@@ -540,6 +565,7 @@ int main(int argc, char** argv) {
     const double memset_ratio = ratio(t("frame"), t("frame_memset"));
     const double unchanged = ratio(t("frame_unchanged"), t("gin") / batch);
     const double one_widget = ratio(t("frame_one_widget"), t("frame"));
+    const double dots = ratio(t("dots/1"), t("dots/0"));
     const auto cpu = [&](const std::string& n) {
         const auto it = rep.best_cpu.find(n);
         return it == rep.best_cpu.end() ? 0.0 : it->second;
@@ -554,6 +580,7 @@ int main(int argc, char** argv) {
         {"unchanged frame / one event's gin >> ev", unchanged, "(record)", true},
         {"one widget changed / demo frame", one_widget, "(record)", true},
         {"10-bit window: conversion / memcpy of words", ratio(t("convert30"), t("copy_words")), "(record)", true},
+        {"1,000 dots, transparent canvas / plain canvas", dots, "<= 1.5", dots <= 1.5},
         {"SDL_ttf text / built-in text", ttf, ">= 10", ttf >= 10},
         {"list event+draw, 10^6 / 10^2 items", scale, "<= 1.1", scale <= 1.1},
         {"addElement per item, 10^6 / 10^3 items", add_scale, "O(1): <= 2", add_scale <= 2},

@@ -185,6 +185,7 @@ void canvas::draw_box(int dx, int dy) {
         return;
     }
     SDL_Rect r = to_rect(left, top, w, h);
+    detail::drop_rle(surface);
     SDL_FillRect(surface, &r, pen_color);
 }
 
@@ -226,6 +227,8 @@ void canvas::blitfrom(const canvas& c, int x, int y, int w, int h, int to_x, int
         detail::record_copy(c.surface, src, dst.x, dst.y, c.transparent);
         return;
     }
+    // The source keeps its encoding: copies from it are what it is for.
+    detail::drop_rle(surface);
     SDL_UpperBlit(c.surface, &src, surface, &dst);
 }
 
