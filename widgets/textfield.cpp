@@ -67,6 +67,11 @@ void TextField::setState(std::string text, int caret, int anchor) {
     const int n = static_cast<int>(IncludedText.size());
     caretPos = std::clamp(caret, 0, n);
     anchorPos = std::clamp(anchor, 0, n);
+    fitScroll();
+}
+
+void TextField::fitScroll() const {
+    const int n = static_cast<int>(IncludedText.size());
     // The scroll rule: first as far right as the caret needs, then as far
     // left as the text's end allows. Widths grow with the span, so each
     // bound is found by bisection.
@@ -189,13 +194,16 @@ int TextField::boundaryAt(int x, bool scrollPast) const {
 // ---- Drawing ----------------------------------------------------------------
 
 void TextField::draw() const {
-    gout << move_to(_x, _y) << color(255, 255, 255) << box(_size_x, _size_y);
+    fitScroll();
+    gout << move_to(_x, _y) << lookColor(255, 255, 255) << box(_size_x, _size_y);
     gout << move_to(_x + 1, _y + 1) << color(0, 0, 0) << box(_size_x - 2, _size_y - 2);
     const int last = lastShown();
     const std::string shown =
         IncludedText.substr(static_cast<std::size_t>(firstShown), static_cast<std::size_t>(last - firstShown));
-    gout << move_to(_x + 2, _y + 20) << color(255, 255, 255) << text(shown);
-    if (!clickedOn) return;
+    gout << move_to(_x + 2, _y + 20) << lookColor(255, 255, 255) << text(shown);
+    // A disabled field takes no keys, so it shows neither caret nor selection;
+    // both come back once it is enabled.
+    if (!clickedOn || !enabled()) return;
 
     // the selection, inverted over the rows of the font's cell, inside the face
     const int from = std::max(selectionStart(), firstShown), to = std::min(selectionEnd(), last);
@@ -218,6 +226,7 @@ void TextField::draw() const {
 // ---- Events -----------------------------------------------------------------
 
 void TextField::handle(event ev) {
+    fitScroll();
     if (ev.type == ev_mouse) {
         handleMouse(ev);
         return;

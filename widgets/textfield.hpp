@@ -49,11 +49,14 @@ class TextField : public Widget {
     //   the caret fits the room (the face's width less five pixels);
     //   no room is left blank on the right while text is hidden on the left;
     //   otherwise firstShown keeps its value.
-    // setState is the only operation that changes the four.
+    // setState is the only operation that changes the text, the caret and
+    // the anchor, and fitScroll the only one that changes firstShown: after
+    // each change, and before each use, since a resize or another font on
+    // gout changes the room.
     std::string IncludedText;
     int caretPos = 0;
     int anchorPos = 0;
-    int firstShown = 0;
+    mutable int firstShown = 0;
     int maxLen = 0;  // 0: no maximum
     bool clickedOn = false;
     bool dragging = false;  // a left press inside, until its release
@@ -70,6 +73,7 @@ class TextField : public Widget {
     } lastPress;
 
     void setState(std::string text, int caret, int anchor);
+    void fitScroll() const;
     void moveCaret(int to, bool extend);
     // Replaces the characters from..to-1, or the selection, with text
     // already fit for the field; the caret and anchor go after it. Whether
@@ -122,6 +126,9 @@ public:
     // inside 0 .. length; equal ones just place the caret.
     void select(int anchor, int caret);
     // The index of the first character drawn.
-    int firstVisible() const { return firstShown; }
+    int firstVisible() const {
+        fitScroll();
+        return firstShown;
+    }
     bool active() const { return clickedOn; }
 };

@@ -632,6 +632,35 @@ TEST_F(TextFieldTest, TheCaretStaysVisibleWhenScrolled) {
     EXPECT_TRUE(faceShows(all.substr(4, 11), 11));
 }
 
+TEST_F(TextFieldTest, DisabledItIsGreyedWithoutItsCaret) {
+    Field t("ab", 2, 0);  // "ab" selected, the caret before a
+    t.f.setEnabled(false);
+    clear();
+    t.f.draw();
+    EXPECT_TRUE(pixel_is(fx, fy, 0x808080)) << "the frame";
+    EXPECT_FALSE(has_colour(fx + 1, fy + 1, fx + fw - 2, fy + fh - 2, white)) << "no white on the face";
+    EXPECT_TRUE(has_colour(columnOf(0), 57, columnOf(2) - 1, 73, 0x808080)) << "the text, grey";
+    t.f.setEnabled(true);
+    clear();
+    t.f.draw();
+    EXPECT_TRUE(area_is(columnOf(0), 57, columnOf(0), 59, white)) << "the selection again";
+}
+
+TEST_F(TextFieldTest, AResizeKeepsTheCaretInView) {
+    TextField f(fx, fy, fw, fh, "abcdefghijklmnopqrst");
+    f.handle(pressAt(60, 1000));
+    f.handle(key(key_end));
+    ASSERT_EQ(f.firstVisible(), 9);
+    // 60 pixels wide: room for 55 pixels, six characters.
+    f.resize(60, fh);
+    EXPECT_EQ(f.firstVisible(), 14);
+    clear();
+    f.draw();
+    EXPECT_TRUE(area_is(columnOf(6), 60, columnOf(6), 70, white)) << "the caret after the sixth shown";
+    EXPECT_TRUE(no_mismatch(cellMismatch(gout, columnOf(5), 70, 't', black)));
+    EXPECT_TRUE(area_is(columnOf(6) + 1, fy + 1, fx + 60 - 2, fy + fh - 2, black)) << "nothing more";
+}
+
 // ---- On a form ------------------------------------------------------------------------
 
 TEST_F(TextFieldTest, FollowsTheFocusWhenTheFormAsks) {
