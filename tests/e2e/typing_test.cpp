@@ -311,6 +311,21 @@ TEST_F(RepeatingProbe, AHeldKeyRepeatsItsPress) {
     }
 }
 
+// When the window loses the focus to another window, SDL releases the keys
+// held (either SDL) and the repeat ends with it, though the key is still
+// down; its real release goes to the other window.
+TEST_F(RepeatingProbe, TheFocusLossEndsTheRepeat) {
+    demo other(*server, TYPING_PROBE, ::testing::TempDir());
+    std::string why;
+    ASSERT_TRUE(other.started(&why)) << why;
+    ASSERT_TRUE(other.wait_for("ready", 1, 20000)) << other.output();
+    const std::vector<int> got =
+        codes_of(run({"windowfocus", "--sync", probe->window(), "keydown", "a", "sleep", "0.5", "windowfocus", "--sync",
+                      other.window(), "sleep", "0.7", "keyup", "a", "windowfocus", "--sync", probe->window()}));
+    const held h{"a held while the focus goes", {}, {{97, 1}, {-97, 1}}, true};
+    check_held(h, got, true);
+}
+
 // While a key repeats the wait wakes for each repeat and sleeps between
 // them; once it is released the wait sleeps until input comes, as with
 // repeat off.
