@@ -132,10 +132,19 @@ std::string scrollBroken(const TextField& f, int before) {
 }
 
 TEST_F(TextFieldTest, RandomKeysFollowTheModel) {
-    const std::vector<int> keys = {key_left,  key_right,  key_home,    key_end,    key_backspace, key_delete, 1,
-                                   3,         22,         24,          'a',        'b',           ' ',        0xF5,
-                                   0x80,      key_lshift, -key_lshift, key_rshift, -key_rshift,   127,        key_up,
-                                   key_enter, key_tab,    -'a',        0x3B1};
+    // Keys in groups, so that selections are made and then met by every
+    // other key: caret keys, the Shift keys, deleting, the clipboard and
+    // Ctrl+A, keys that do nothing, and letters, more of them while the
+    // text is short, so that it grows past the room and shrinks again.
+    const std::vector<std::vector<int>> groups = {
+        {key_left, key_right, key_home, key_end},
+        {key_lshift, key_rshift},  // a press while neither is held, else the release of the one held
+        {key_backspace, key_delete},
+        {1, 3, 22, 24},
+        {127, key_up, key_enter, key_tab, -'a', 0x3B1, 2},
+        {' ', 0xF5, 0x80},
+    };
+    const int weights[] = {36, 14, 10, 8, 4, 4};
     for (const int max : {0, 15}) {
         for (unsigned seed = 1; seed <= 20; ++seed) {
             std::mt19937 rng(seed);
@@ -148,11 +157,15 @@ TEST_F(TextFieldTest, RandomKeysFollowTheModel) {
             Model m;
             m.max = max;
             m.clip = "clip";
-            std::vector<int> done;
             for (int step = 0; step < 400; ++step) {
-                // letters come often, so that the text grows past the room
-                const int code = rng() % 3 == 0 ? 'a' + static_cast<int>(rng() % 26) : keys[rng() % keys.size()];
-                done.push_back(code);
+                const int letters = m.size() < 8 ? 40 : m.size() < 25 ? 14 : 2;
+                int pick = static_cast<int>(rng() % static_cast<unsigned>(76 + letters));
+                int code = 'a' + static_cast<int>(rng() % 26);
+                for (std::size_t g = 0; g < groups.size() && pick >= 0; ++g) {
+                    if (pick < weights[g]) code = groups[g][rng() % groups[g].size()];
+                    if (pick < weights[g] && g == 1 && (m.left || m.right)) code = m.left ? -key_lshift : -key_rshift;
+                    pick -= weights[g];
+                }
                 const int before = f.firstVisible();
                 f.handle(key(code));
                 m.key(code);
