@@ -107,15 +107,20 @@ std::string same_words(const canvas& got, const canvas& want) {
     return {};
 }
 
-// Where a copy of the whole source lands, with a border of a pixel that it
-// must leave alone: the target as it was, with each word of the source written
-// over it, but for the source's black words when keyed.
-std::vector<std::uint32_t> model(const std::vector<std::uint32_t>& target, const canvas& source, bool keyed) {
-    std::vector<std::uint32_t> out = target;
+// Copies land at (TX, TY); the region read back holds a border of a pixel
+// around them, which they must leave alone.
+constexpr int TX = 7, TY = 5;
+
+// The colours a copy of the whole source leaves in that region of a target
+// filled with the backdrop: the colour of each word of the source, but for
+// its black words when keyed. (What a copy does with the bits that carry no
+// colour is SDL's.)
+std::vector<std::uint32_t> model(const canvas& source, bool keyed) {
+    std::vector<std::uint32_t> out(static_cast<std::size_t>(W + 2) * (H + 2), backdrop);
     for (int y = 0; y < H; ++y)
         for (int x = 0; x < W; ++x) {
             const std::uint32_t v = source.pixel(x, y);
-            if (!keyed || v != 0) out[static_cast<std::size_t>(y + 1) * (W + 2) + x + 1] = v;
+            if (!keyed || v != 0) out[static_cast<std::size_t>(y + 1) * (W + 2) + x + 1] = v & 0xFFFFFF;
         }
     return out;
 }
@@ -138,25 +143,30 @@ class TransparentCanvas : public Screen {
 protected:
     void TearDown() override { gout.set_recording(true); }
 
-    // Copies src whole onto a target at (tx, ty) filled with the backdrop
-    // and compares the target with the model built from ref's pixels.
-    std::string copy_matches(onto where, const canvas& src, const canvas& ref, bool keyed) {
-        const int tx = 7, ty = 5;
+    // The region of a target filled with the backdrop, after a copy of the
+    // whole source.
+    static std::vector<std::uint32_t> copied(onto where, const canvas& source) {
         canvas other(W + 20, H + 20);
         canvas& target = where == onto::canvas ? other : static_cast<canvas&>(gout);
         gout.set_recording(where == onto::window_recorded);
         kit::fill(target, backdrop);
-        const std::vector<std::uint32_t> before = words(target, tx - 1, ty - 1, W + 2, H + 2);
-        target.blitfrom(src, -1, -1, -1, -1, tx, ty);
+        target.blitfrom(source, -1, -1, -1, -1, TX, TY);
         if (where != onto::canvas) gout << refresh;
-        const std::vector<std::uint32_t> got = words(target, tx - 1, ty - 1, W + 2, H + 2),
-                                         want = model(before, ref, keyed);
+        return words(target, TX - 1, TY - 1, W + 2, H + 2);
+    }
+
+    // Copies src and compares the result with the colours of the model and,
+    // word for word, with a copy of a fresh canvas that holds ref's pixels,
+    // one that nothing was drawn on since SDL first saw it.
+    static std::string copy_matches(onto where, const canvas& src, const canvas& ref, bool keyed) {
+        const std::vector<std::uint32_t> got = copied(where, src), exact = copied(where, canvas(ref)),
+                                         colours = model(ref, keyed);
         for (std::size_t i = 0; i < got.size(); ++i)
-            if (got[i] != want[i]) {
+            if (got[i] != exact[i] || (got[i] & 0xFFFFFF) != colours[i]) {
                 std::ostringstream os;
-                os << "copy onto " << name(where) << ": at (" << tx - 1 + static_cast<int>(i % (W + 2)) << ", "
-                   << ty - 1 + static_cast<int>(i / (W + 2)) << ") expected " << hex(want[i]) << ", got "
-                   << hex(got[i]);
+                os << "copy onto " << name(where) << ": at (" << TX - 1 + static_cast<int>(i % (W + 2)) << ", "
+                   << TY - 1 + static_cast<int>(i / (W + 2)) << ") expected " << hex(exact[i]) << " of colour "
+                   << hex(colours[i]) << ", got " << hex(got[i]);
                 return os.str();
             }
         return {};
@@ -164,8 +174,8 @@ protected:
 };
 
 // The canvas is copied before and after each drawing, with the key on, then
-// off, then on again; a canvas that is never copied gets the same drawing and
-// is the reference for every word.
+// off, then on again; a canvas that gets the same drawing but is never copied
+// onto another is the reference for every word.
 TEST_F(TransparentCanvas, CopiesAfterDrawingKeepEveryWord) {
     for (const write_case& wc : writes())
         for (const onto where : {onto::canvas, onto::window_at_once, onto::window_recorded}) {
