@@ -256,14 +256,15 @@ public:
     // code and no release in between, and one release at the end. The
     // newest key repeats; it stops when that key is released, another key
     // is pressed, a modifier key is released or the window loses the focus.
-    // Modifier and lock keys never repeat. A delay of 0 turns repeat off.
-    // While a key repeats, the wait wakes for each repeat; otherwise it
-    // sleeps as before.
+    // Modifier keys (the Windows keys among them) and lock keys never
+    // repeat. A delay of 0 or less turns repeat off; an interval below 1
+    // counts as 1. While a key repeats, the wait wakes for each repeat;
+    // otherwise it sleeps as before.
     void key_repeat(int delay_ms, int interval_ms);
     // The modifiers held with the last key event, repeats included: mod_
-    // bits, 0 before the first. So Ctrl+S (19 with mod_ctrl) can be told
-    // from a 19 typed otherwise. A modifier key's press counts itself, its
-    // release does not.
+    // bits, 0 before the first. So Alt+x (120 with mod_alt) can be told
+    // from x, and Ctrl+I from Tab (both 9). A modifier key's press counts
+    // itself, its release does not.
     int modifiers() const;
     operator const void*() const { return quit ? nullptr : this; }
 
