@@ -602,8 +602,6 @@ detail::key_translator& detail::linked_translator() {
     return t.translate;
 }
 
-int detail::key_code(const SDL_KeyboardEvent& k) { return linked_translator().code(k); }
-
 // ---- Key repeat -------------------------------------------------------------------
 
 void detail::key_repeat::set(int delay_ms, int interval_ms) {

@@ -156,7 +156,4 @@ void watch_sdl2_keys();
 // The translator the wait uses, for the linked SDL.
 key_translator& linked_translator();
 
-// Its code for a record.
-int key_code(const SDL_KeyboardEvent& k);
-
 }  // namespace genv::detail
