@@ -216,6 +216,7 @@ void canvas::draw_ttf_text(const std::string& s) {
         SDL_Rect dst;
         dst.x = static_cast<Sint16>(pen_x);
         dst.y = static_cast<Sint16>(pen_y);
+        detail::drop_rle(surface);  // blitting onto a run-length encoded canvas would decode and encode it
         SDL_UpperBlit(img, nullptr, surface, &dst);
     }
     pen_x = img->w > INT_MAX - pen_x ? INT_MAX : pen_x + img->w;
