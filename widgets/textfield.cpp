@@ -216,11 +216,13 @@ void TextField::draw() const {
              << text(IncludedText.substr(static_cast<std::size_t>(from), static_cast<std::size_t>(to - from)));
     }
 
-    // the caret: the marker's stroke on the boundary, black where it falls on the selection
+    // The caret: the stroke of the text box's marker "|", as the built-in
+    // font draws it (from 3 rows below the cell's top to the baseline), on
+    // the boundary's column; black where it falls on the selection.
     const bool onSelection = from < to && from <= caretPos && caretPos < to;
-    const int markerHalf = gout.twidth("|") / 2;
-    gout << move_to(boundaryX(caretPos) - markerHalf, _y + 20) << (onSelection ? color(0, 0, 0) : color(255, 255, 255))
-         << text("|");
+    const int strokeTop = std::max(_y + 20 - gout.cascent() + 3, _y + 1);
+    gout << move_to(boundaryX(caretPos), strokeTop) << (onSelection ? color(0, 0, 0) : color(255, 255, 255))
+         << line(0, _y + 20 - strokeTop + 1);
 }
 
 // ---- Events -----------------------------------------------------------------

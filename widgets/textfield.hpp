@@ -1,5 +1,6 @@
 // An editable one-line text field in the text box's look: white frame,
-// black face, white text, the caret "|" drawn between two characters. The
+// black face, white text, and for the caret the stroke of the text box's
+// marker "|", on the boundary between two characters. The
 // text scrolls sideways so that the caret always shows; only whole
 // characters are drawn, inside the face. The selection shows inverted:
 // black text on white. Like a text box it is active after a left press

@@ -576,6 +576,15 @@ TEST_F(TextFieldTest, LooksLikeATextBox) {
     EXPECT_TRUE(faceShows("ab", 1)) << "active: the caret between a and b";
     // The stroke of "|" lies on the boundary's own column, rows 60..70.
     EXPECT_TRUE(area_is(columnOf(1), 60, columnOf(1), 70, white));
+
+    // At the window's left edge too, where a "|" drawn from its cell would start off the window.
+    TextField edge(0, 100, 100, 30, "ab");
+    edge.handle(press(3, 110));
+    ASSERT_EQ(edge.caret(), 0);
+    clear();
+    edge.draw();
+    EXPECT_TRUE(area_is(2, 110, 2, 120, white));
+    EXPECT_TRUE(no_mismatch(cellMismatch(gout, 10, 120, 'b', black))) << "the text beside it";
 }
 
 TEST_F(TextFieldTest, TheSelectionShowsInverted) {
