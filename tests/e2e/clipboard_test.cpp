@@ -83,6 +83,13 @@ TEST_F(Clipboard, XclipsTextPastesIntoTheField) {
     const run_result set =
         xclip("printf '%s' '" + pasted + "' | timeout 10 xclip -i -selection clipboard >/dev/null 2>&1; echo $?");
     ASSERT_EQ(set.out, "0\n");
+    // xclip hands its request for the selection to the server from the background: read it back first.
+    std::string held;
+    for (int i = 0; i < 100 && held != pasted; ++i) {
+        held = xclip("timeout 10 xclip -o -selection clipboard 2>/dev/null").out;
+        if (held != pasted) sleep_ms(50);
+    }
+    ASSERT_EQ(held, pasted) << "xclip does not hold the text";
     ASSERT_NO_FATAL_FAILURE(keys({"ctrl+a", "ctrl+v"}, 22));
     EXPECT_NE(probe->output().find("text " + pasted + "\n"), std::string::npos) << probe->output();
 
