@@ -113,21 +113,18 @@ void draw_one(recorder& r, const command& c, const char* text, const rect& clip)
     }
 }
 
-// The parts of box i, the b-th box drawn, that no later box within reach covers.
-void visible_pieces(recorder& r, std::size_t i, std::size_t b) {
+// The parts of box i inside clip that no later box within reach covers, in
+// r.pieces; b: its place in r.boxes, the boxes that meet clip.
+void visible_pieces(recorder& r, std::size_t i, std::size_t b, const rect& clip) {
     const frame& f = r.cur;
-    const std::size_t first = r.pieces.size();
-    r.piece_first[i] = static_cast<int>(first);
-    r.pieces.push_back(f.cmds[i].area);
+    r.pieces.clear();
+    r.pieces.push_back(meet(f.cmds[i].area, clip));
     const std::size_t stop = std::min(r.boxes.size(), b + 1 + cover_reach);
-    for (std::size_t j = b + 1; j < stop; ++j) {
-        if (r.pieces.size() == first) break;
-        const command& later = f.cmds[r.boxes[j]];
-        if (!meets(later.area, f.cmds[i].area)) continue;
-        const rect q = later.area;
+    for (std::size_t j = b + 1; j < stop && !r.pieces.empty(); ++j) {
+        const rect q = f.cmds[r.boxes[j]].area;
+        if (!meets(q, f.cmds[i].area)) continue;
         r.scratch.clear();
-        for (std::size_t k = static_cast<std::size_t>(r.piece_first[i]); k < r.pieces.size(); ++k) {
-            const rect p = r.pieces[k];
+        for (const rect& p : r.pieces) {
             if (!meets(p, q)) {
                 r.scratch.push_back(p);
                 continue;
@@ -138,83 +135,77 @@ void visible_pieces(recorder& r, std::size_t i, std::size_t b) {
             if (q.x0 > p.x0) r.scratch.push_back({p.x0, my0, q.x0, my1});
             if (q.x1 < p.x1) r.scratch.push_back({q.x1, my0, p.x1, my1});
         }
-        r.pieces.resize(static_cast<std::size_t>(r.piece_first[i]));
-        r.pieces.insert(r.pieces.end(), r.scratch.begin(), r.scratch.end());
+        std::swap(r.pieces, r.scratch);
     }
-    r.piece_count[i] = static_cast<int>(r.pieces.size()) - r.piece_first[i];
 }
 
 // Whether the parts of box i that later boxes leave visible could be
-// worked out; without room for them, it has none and is drawn whole.
-bool pieces_of(recorder& r, std::size_t i) {
-    const std::size_t first = r.pieces.size();
+// worked out; without room for them, it is drawn whole.
+bool pieces_of(recorder& r, std::size_t i, std::size_t b, const rect& clip) {
     try {
-        visible_pieces(r, i, static_cast<std::size_t>(r.piece_count[i]));
+        visible_pieces(r, i, b, clip);
         return true;
     } catch (const std::bad_alloc&) {
-        r.pieces.resize(first);
-        r.piece_first[i] = -1;
         return false;
     }
 }
 
-// Before drawing commands begin..end-1: which of them are boxes. False when
-// there is no room to note that; raster_range cannot draw them then.
-bool begin_raster(recorder& r, std::size_t begin, std::size_t end) {
+// Which of commands begin..end-1 meet clip, in r.hits, and which of those
+// are boxes, in r.boxes. False when there is no room to note that.
+bool commands_meeting(recorder& r, std::size_t begin, std::size_t end, const rect& clip) {
     try {
-        r.pieces.clear();
-        r.piece_first.assign(r.cur.cmds.size(), -1);
-        r.piece_count.assign(r.cur.cmds.size(), 0);
+        r.hits.clear();
         r.boxes.clear();
-        for (std::size_t i = begin; i < end; ++i)
-            if (r.cur.cmds[i].kind == op::box) {
-                r.piece_count[i] = static_cast<int>(r.boxes.size());  // its place among the boxes, until drawn
-                r.boxes.push_back(static_cast<std::uint32_t>(i));
-            }
+        for (std::size_t i = begin; i < end; ++i) {
+            const command& c = r.cur.cmds[i];
+            if (!meets(c.area, clip)) continue;
+            r.hits.push_back(static_cast<std::uint32_t>(i));
+            if (c.kind == op::box) r.boxes.push_back(static_cast<std::uint32_t>(i));
+        }
         return true;
     } catch (const std::bad_alloc&) {
         return false;
     }
+}
+
+void raster_one(recorder& r, std::size_t i, const rect& clip, rect* written) {
+    const command& c = r.cur.cmds[i];
+    draw_one(r, c, r.cur.text.data() + c.at, clip);
+    if (written) *written = join(*written, meet(c.area, clip));
 }
 
 // Draws commands begin..end-1 of the current frame, cut to clip, boxes
-// without the parts that later boxes cover. Adds what it wrote to *written.
+// without the parts that later boxes meeting clip cover; without room to
+// work those out, everything in order. Either way each pixel ends as the
+// last command that writes it leaves it. Adds what it wrote to *written.
 void raster_range(recorder& r, std::size_t begin, std::size_t end, const rect& clip, rect* written) {
-    for (std::size_t i = begin; i < end; ++i) {
+    if (!commands_meeting(r, begin, end, clip)) {
+        for (std::size_t i = begin; i < end; ++i)
+            if (meets(r.cur.cmds[i].area, clip)) raster_one(r, i, clip, written);
+        return;
+    }
+    std::size_t b = 0;  // the boxes met so far
+    for (const std::uint32_t i : r.hits) {
         const command& c = r.cur.cmds[i];
-        if (!meets(c.area, clip)) continue;
-        if (c.kind == op::box) {
-            if (r.piece_first[i] < 0 && !pieces_of(r, i)) {
-                draw_one(r, c, nullptr, clip);
-                if (written) *written = join(*written, meet(c.area, clip));
-                continue;
-            }
-            for (int k = 0; k < r.piece_count[i]; ++k) {
-                const rect p = meet(r.pieces[static_cast<std::size_t>(r.piece_first[i] + k)], clip);
-                if (p.empty()) continue;
-                detail::fill_rect(r.target, p, c.colour);
-                r.stats.filled += static_cast<unsigned long long>(p.area());
-                if (written) *written = join(*written, p);
-            }
+        if (c.kind != op::box) {
+            raster_one(r, i, clip, written);
             continue;
         }
-        draw_one(r, c, r.cur.text.data() + c.at, clip);
-        if (written) *written = join(*written, meet(c.area, clip));
+        if (!pieces_of(r, i, b++, clip)) {
+            raster_one(r, i, clip, written);
+            continue;
+        }
+        for (const rect& p : r.pieces) {
+            if (p.empty()) continue;
+            detail::fill_rect(r.target, p, c.colour);
+            r.stats.filled += static_cast<unsigned long long>(p.area());
+            if (written) *written = join(*written, p);
+        }
     }
 }
 
-// Draws commands begin..end-1 of the current frame whole: with the covered
-// parts of boxes left out, or, without room to work those out, everything
-// in order. Either way each pixel ends as the last command that writes it
-// leaves it.
-void draw_range(recorder& r, std::size_t begin, std::size_t end) {
-    if (begin_raster(r, begin, end)) {
-        raster_range(r, begin, end, r.whole(), nullptr);
-        return;
-    }
-    for (std::size_t i = begin; i < end; ++i)
-        draw_one(r, r.cur.cmds[i], r.cur.text.data() + r.cur.cmds[i].at, r.whole());
-}
+// Draws commands begin..end-1 of the current frame whole.
+void draw_range(recorder& r, std::size_t begin, std::size_t end) { raster_range(r, begin, end, r.whole(), nullptr); }
 
 // Frame bookkeeping ---------------------------------------------------------
 
@@ -435,9 +426,6 @@ void groutput::refresh() {
         upload(r, r.damage);
     } else if (r.damage.empty()) {
         ++r.stats.unchanged;
-    } else if (!begin_raster(r, 0, n)) {
-        draw_range(r, 0, n);  // in order, without the room for boxes' parts
-        upload_whole(r);
     } else {
         // Never more rectangles than merge leaves: the room reserved holds them.
         r.written.clear();

@@ -38,7 +38,140 @@ bool same(const frame& fa, std::size_t i, const frame& fb, std::size_t j) {
     return true;
 }
 
-// Marks the commands of a and b that a longest common subsequence matches.
+// The comparison looks for a shortest edit script between the two frames'
+// commands (Myers' difference, by halving: O((N + M) D) for D commands
+// inserted or deleted, in memory that grows with D alone), after taking off
+// their common prefix and suffix. Its comparisons are counted: past a
+// budget of a few per command, or past max_half_edits on either side of a
+// halving, the frames differ almost everywhere, and the commands left
+// between prefix and suffix are matched by position instead. Any matching
+// keeps both frames' order, so either way the damage is right; the script
+// only keeps it small.
+class matcher {
+public:
+    matcher(recorder& r, const frame& a, const frame& b, std::size_t budget) : r_(r), a_(a), b_(b), left_(budget) {}
+
+    // Matches the commands of s; false when it found too many edits or ran
+    // out of comparisons, with some of s's commands marked.
+    bool run(const match_span& s) {
+        r_.todo.clear();
+        r_.todo.push_back(s);
+        while (!r_.todo.empty()) {
+            match_span t = r_.todo.back();
+            r_.todo.pop_back();
+            trim(t);
+            if (out_) return false;
+            if (t.a0 == t.a1 || t.b0 == t.b1) continue;
+            std::size_t x = 0, y = 0;
+            switch (halve(t, x, y)) {
+                case halving::found:
+                    // Never the whole span again: a halving point lies inside it.
+                    if ((x == 0 && y == 0) || (t.a0 + x == t.a1 && t.b0 + y == t.b1)) continue;
+                    r_.todo.push_back({t.a0 + x, t.a1, t.b0 + y, t.b1});
+                    r_.todo.push_back({t.a0, t.a0 + x, t.b0, t.b0 + y});
+                    break;
+                case halving::none:
+                    continue;
+                case halving::too_many:
+                    return false;
+            }
+        }
+        return true;
+    }
+
+private:
+    enum class halving { found, none, too_many };
+
+    bool eq(std::size_t i, std::size_t j) {
+        if (left_ == 0) {
+            out_ = true;
+            return false;
+        }
+        --left_;
+        return same(a_, i, b_, j);
+    }
+    void mark(std::size_t i, std::size_t j) { r_.old_match[i] = r_.new_match[j] = 1; }
+
+    void trim(match_span& s) {
+        while (s.a0 < s.a1 && s.b0 < s.b1 && eq(s.a0, s.b0)) mark(s.a0++, s.b0++);
+        while (s.a0 < s.a1 && s.b0 < s.b1 && eq(s.a1 - 1, s.b1 - 1)) mark(--s.a1, --s.b1);
+    }
+
+    // The end (x, y) of the forward half of a shortest path through s (its
+    // first and last commands differ), the paths from both corners grown one
+    // edit at a time until they overlap. fwd[k]: how far along the old frame
+    // the furthest path from the start on diagonal k reaches; bwd[k] the
+    // same from the end, counted backwards.
+    halving halve(const match_span& s, std::size_t& x_out, std::size_t& y_out) {
+        const long n = static_cast<long>(s.a1 - s.a0), m = static_cast<long>(s.b1 - s.b0);
+        const long full = (n + m + 1) / 2;
+        const long max_d = std::min(full, max_half_edits);
+        const long off = max_d + 1, len = 2 * max_d + 3;
+        r_.fwd.assign(static_cast<std::size_t>(len), -1);
+        r_.bwd.assign(static_cast<std::size_t>(len), -1);
+        long* fwd = r_.fwd.data();
+        long* bwd = r_.bwd.data();
+        fwd[off + 1] = 0;
+        bwd[off + 1] = 0;
+        const long delta = n - m;
+        const bool front = (delta & 1) != 0;  // an odd delta: the forward paths meet the backward ones
+        long k1start = 0, k1end = 0, k2start = 0, k2end = 0;
+        for (long d = 0; d < max_d; ++d) {
+            for (long k1 = -d + k1start; k1 <= d - k1end; k1 += 2) {
+                const long i = off + k1;
+                long x1 = k1 == -d || (k1 != d && fwd[i - 1] < fwd[i + 1]) ? fwd[i + 1] : fwd[i - 1] + 1;
+                long y1 = x1 - k1;
+                while (x1 < n && y1 < m && eq(s.a0 + static_cast<std::size_t>(x1), s.b0 + static_cast<std::size_t>(y1)))
+                    ++x1, ++y1;
+                fwd[i] = x1;
+                if (x1 > n) {
+                    k1end += 2;  // past the old frame's end
+                } else if (y1 > m) {
+                    k1start += 2;  // past the new frame's end
+                } else if (front) {
+                    const long j = off + delta - k1;
+                    if (j >= 0 && j < len && bwd[j] != -1 && x1 >= n - bwd[j]) {
+                        x_out = static_cast<std::size_t>(x1), y_out = static_cast<std::size_t>(y1);
+                        return halving::found;
+                    }
+                }
+            }
+            for (long k2 = -d + k2start; k2 <= d - k2end; k2 += 2) {
+                const long i = off + k2;
+                long x2 = k2 == -d || (k2 != d && bwd[i - 1] < bwd[i + 1]) ? bwd[i + 1] : bwd[i - 1] + 1;
+                long y2 = x2 - k2;
+                while (x2 < n && y2 < m &&
+                       eq(s.a1 - 1 - static_cast<std::size_t>(x2), s.b1 - 1 - static_cast<std::size_t>(y2)))
+                    ++x2, ++y2;
+                bwd[i] = x2;
+                if (x2 > n) {
+                    k2end += 2;
+                } else if (y2 > m) {
+                    k2start += 2;
+                } else if (!front) {
+                    const long j = off + delta - k2;
+                    if (j >= 0 && j < len && fwd[j] != -1 && fwd[j] >= n - x2) {
+                        const long x1 = fwd[j];
+                        x_out = static_cast<std::size_t>(x1), y_out = static_cast<std::size_t>(x1 - (j - off));
+                        return halving::found;
+                    }
+                }
+            }
+            if (out_) return halving::too_many;
+        }
+        // Paths of every length up to the whole span and no overlap: nothing
+        // in it matches. Cut short, the span has too many edits.
+        return max_d == full && !out_ ? halving::none : halving::too_many;
+    }
+
+    recorder& r_;
+    const frame& a_;
+    const frame& b_;
+    std::size_t left_;  // comparisons still allowed
+    bool out_ = false;  // the budget ran out
+};
+
+// Marks the commands of a and b that the comparison matches.
 void match(recorder& r, const frame& a, const frame& b) {
     const std::size_t n = a.cmds.size(), m = b.cmds.size();
     r.old_match.assign(n, 0);
@@ -52,29 +185,12 @@ void match(recorder& r, const frame& a, const frame& b) {
     }
     const std::size_t N = n - p - s, M = m - p - s;
     if (N == 0 || M == 0) return;
-    if (N * M > (1u << 16)) {
-        for (std::size_t k = 0; k < std::min(N, M); ++k)
-            if (same(a, p + k, b, p + k)) r.old_match[p + k] = r.new_match[p + k] = 1;
-        return;
-    }
-    // L[i][j]: the longest common subsequence of a[p+i..] and b[p+j..].
-    const std::size_t W = M + 1;
-    r.lcs.assign((N + 1) * W, 0);
-    for (std::size_t i = N; i-- > 0;)
-        for (std::size_t j = M; j-- > 0;)
-            r.lcs[i * W + j] = same(a, p + i, b, p + j) ? static_cast<std::uint16_t>(r.lcs[(i + 1) * W + j + 1] + 1)
-                                                        : std::max(r.lcs[(i + 1) * W + j], r.lcs[i * W + j + 1]);
-    std::size_t i = 0, j = 0;
-    while (i < N && j < M) {
-        if (r.lcs[i * W + j] == r.lcs[(i + 1) * W + j + 1] + 1 && same(a, p + i, b, p + j)) {
-            r.old_match[p + i] = r.new_match[p + j] = 1;
-            ++i, ++j;
-        } else if (r.lcs[(i + 1) * W + j] >= r.lcs[i * W + j + 1]) {
-            ++i;
-        } else {
-            ++j;
-        }
-    }
+    matcher edits(r, a, b, match_budget_per_command * (N + M) + match_budget_base);
+    if (edits.run({p, n - s, p, m - s})) return;
+    std::fill(r.old_match.begin() + static_cast<long>(p), r.old_match.end() - static_cast<long>(s), 0);
+    std::fill(r.new_match.begin() + static_cast<long>(p), r.new_match.end() - static_cast<long>(s), 0);
+    for (std::size_t k = 0; k < std::min(N, M); ++k)
+        if (same(a, p + k, b, p + k)) r.old_match[p + k] = r.new_match[p + k] = 1;
 }
 
 // Joins rectangles that overlap, or lie so close that one upload of both

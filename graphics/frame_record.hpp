@@ -51,7 +51,7 @@ struct frame {
 // keep some ten windows of copies at most, however many are made; and at
 // least a megabyte, so that a small window's frames of many small commands
 // are still compared.
-constexpr std::size_t max_commands = 1 << 16;
+constexpr std::size_t max_commands = 1 << 18;
 constexpr std::size_t max_text = 1 << 22;
 constexpr std::size_t frame_windows = 4;
 constexpr std::size_t min_frame_bytes = 1 << 20;
@@ -59,6 +59,17 @@ constexpr std::size_t min_frame_bytes = 1 << 20;
 constexpr std::size_t cover_reach = 32;
 // More damage rectangles than this are uploaded as their bounding rectangle.
 constexpr std::size_t max_rects = 32;
+// The comparison of two frames: how many edits it follows on either side of
+// a halving, and how many comparisons of commands it makes, before it takes
+// the frames for different almost everywhere (frame_match.cpp).
+constexpr long max_half_edits = 4096;
+constexpr std::size_t match_budget_per_command = 8;
+constexpr std::size_t match_budget_base = 1 << 18;
+
+// Commands a0..a1-1 of the last frame and b0..b1-1 of the current one.
+struct match_span {
+    std::size_t a0, a1, b0, b1;
+};
 
 struct recorder {
     groutput* owner = nullptr;      // the window, once opened
@@ -75,11 +86,11 @@ struct recorder {
     frame cur, last;
     groutput::frame_stats stats;
 
-    std::vector<char> old_match, new_match;
+    std::vector<char> old_match, new_match;  // which commands the comparison matched
+    std::vector<long> fwd, bwd;              // its paths' furthest points, one a diagonal
+    std::vector<match_span> todo;            // the parts of both frames it has still to compare
     std::vector<rect> damage, written, pieces, scratch;
-    std::vector<int> piece_first, piece_count;
-    std::vector<std::uint32_t> boxes;  // the boxes of the commands being drawn, in order
-    std::vector<std::uint16_t> lcs;
+    std::vector<std::uint32_t> hits, boxes;  // the commands being drawn that meet the clip, and their boxes
     std::vector<SDL_Rect> sdl_rects;
 
     rect whole() const { return {0, 0, target ? target->w : 0, target ? target->h : 0}; }
@@ -104,12 +115,14 @@ struct recorder {
             f->text.reserve(1 << 16);
         }
         for (std::vector<rect>* v : {&damage, &written, &pieces, &scratch}) v->reserve(4096);
-        for (std::vector<int>* v : {&piece_first, &piece_count}) v->reserve(4096);
+        hits.reserve(4096);
         boxes.reserve(4096);
         old_match.reserve(4096);
         new_match.reserve(4096);
         sdl_rects.reserve(max_rects + 1);
-        lcs.reserve((1u << 16) + 2 * 4096 + 1);
+        fwd.reserve(2 * max_half_edits + 3);
+        bwd.reserve(2 * max_half_edits + 3);
+        todo.reserve(64);
     }
 };
 
