@@ -33,12 +33,14 @@
 // it waits for the first event, and remove takes a widget out.
 //
 // Disabled and hidden widgets (Widget::setEnabled, setVisible) take part in
-// none of it: the search under a mouse event passes over a hidden widget and
-// counts one on a disabled widget as a miss; Tab, setFocus and timer events
-// for every widget pass over both, and a hidden widget is not drawn. A widget
-// that has the focus when it becomes either loses it, with the notice, at
-// the form's next step (before and after the event of each pass is handled,
-// in setFocus and in run); the focus is then none, as at the start.
+// none of it: the search under a mouse event passes over a hidden widget,
+// and an event whose last visible widget is a disabled one is a miss, so a
+// disabled widget still covers what lies under it; Tab, setFocus and timer
+// events for every widget pass over both, and a hidden widget is not drawn,
+// also in passOver's own list. A widget that has the focus when it becomes
+// either loses it, with the notice, at the form's next step (before and
+// after the event of each pass is handled, in setFocus and in run); the
+// focus is then none, as at the start.
 #pragma once
 
 #include <memory>
