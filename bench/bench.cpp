@@ -173,6 +173,27 @@ void BM_FrameMemset(benchmark::State& st) {
     }
 }
 
+// The pixels drawn again for two 4 x 4 boxes inserted 1,000 commands apart
+// into a frame of 10,000 one-pixel boxes over a background: the boxes' own
+// 32 where the comparison follows the edits.
+unsigned long long far_inserts_redrawn() {
+    const auto frame = [](bool inserts) {
+        gout << move_to(0, 0) << color(16, 32, 48) << box(600, 600);
+        for (int i = 0; i < 10000; ++i) {
+            if (inserts && (i == 4000 || i == 5000))
+                gout << move_to(i == 4000 ? 100 : 500, i == 4000 ? 400 : 500) << color(255, 255, 0) << box(4, 4);
+            gout << move_to(i % 250 * 2, i / 250 * 2) << color(128, i >> 8 & 0xFF, i & 0xFF) << box(1, 1);
+        }
+        gout << refresh;
+    };
+    frame(false);
+    const unsigned long long before = gout.stats().filled;
+    frame(true);
+    const unsigned long long redrawn = gout.stats().filled - before;
+    detail::forget_last_frame();
+    return redrawn;
+}
+
 // A frame that changes every pixel of the window, shown: drawn, compared
 // with the one before and uploaded, against a memset of the window's words,
 // in processor time. Each frame starts, as one in answer to an input would,
@@ -511,6 +532,7 @@ int main(int argc, char** argv) {
     const auto before = gout.stats().filled;
     draw_whole(demo());
     const unsigned long long whole_fill = gout.stats().filled - before + glyphs_drawn() * 8 * 17;
+    const double far_inserts = static_cast<double>(far_inserts_redrawn()) / 32;
 
     const auto add = [](const char* name, void (*fn)(benchmark::State&)) {
         return benchmark::RegisterBenchmark(name, fn)->Repetitions(5);
@@ -579,6 +601,7 @@ int main(int argc, char** argv) {
         {std::string("window changed everywhere, shown (") + driver + ") / memset", shown, "<= 2", shown <= 2},
         {"unchanged frame / one event's gin >> ev", unchanged, "(record)", true},
         {"one widget changed / demo frame", one_widget, "(record)", true},
+        {"2 boxes 1,000 commands apart: pixels redrawn / 32", far_inserts, "<= 1", far_inserts <= 1},
         {"10-bit window: conversion / memcpy of words", ratio(t("convert30"), t("copy_words")), "(record)", true},
         {"1,000 dots, transparent canvas / plain canvas", dots, "<= 1.5", dots <= 1.5},
         {"SDL_ttf text / built-in text", ttf, ">= 10", ttf >= 10},
