@@ -8,13 +8,14 @@
 //
 //   DISPLAY=:N build/bench/growth_fltk        (bench/growth.sh starts an Xvfb)
 //
-// The widgets take the toolkit's colours: a white frame, a black face and
-// white text; the labels keep Fl_Box's own FL_NO_BOX and FLTK's fonts.
+// The widgets take the toolkit's look: a white frame, a black face and white
+// text, in FLTK's own font; the labels keep Fl_Box's FL_NO_BOX.
 #include <FL/Fl.H>
 #include <FL/Fl_Box.H>
 #include <FL/Fl_Button.H>
 #include <FL/Fl_Input.H>
 #include <FL/Fl_Window.H>
+#include <FL/fl_draw.H>
 #include <FL/x.H>
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
@@ -82,8 +83,18 @@ void put_back(window& w, int type, int x, int y, unsigned detail, unsigned state
     XPutBackEvent(fl_display, &e);
 }
 
+// The toolkit's frame: a white rectangle one pixel wide around a face of
+// the widget's colour, two fills as FL_BORDER_BOX makes, whose frame is black.
+void framed_box(int x, int y, int w, int h, Fl_Color face) {
+    fl_color(FL_WHITE);
+    fl_rect(x, y, w, h);
+    fl_color(face);
+    fl_rectf(x + 1, y + 1, w - 2, h - 2);
+}
+constexpr Fl_Boxtype framed = FL_FREE_BOXTYPE;
+
 void look(Fl_Widget* w) {
-    w->box(FL_BORDER_BOX);
+    w->box(framed);
     w->color(FL_BLACK);
     w->labelcolor(FL_WHITE);
 }
@@ -255,6 +266,7 @@ int main(int argc, char** argv) {
                  DisplayHeight(fl_display, fl_screen) - 1);
     XSync(fl_display, False);
     Fl::event_dispatch(counting_dispatch);
+    Fl::set_boxtype(framed, framed_box, 1, 1, 2, 2);
     for (int p = 0; p < growth::phase_count; ++p)
         for (const int n : growth::sizes)
             if (growth::wanted(o, p, n)) run_phase(o, p, n);
