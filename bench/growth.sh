@@ -98,10 +98,10 @@ stop_xvfb() {
 }
 
 run_toolkit() { env -u DISPLAY SDL_VIDEODRIVER=dummy "$toolkit" "$@"; }
-run_fltk() { DISPLAY=:$(cat "$tmp/main-display") "$fltk" "$@"; }
+run_fltk() { DISPLAY=:$(cat "$tmp/main-display") "$fltk"; }
 
 # CPU time ---------------------------------------------------------------
-# Lines: side phase widgets inputs ns, then the per-input value in column 6.
+# Each program prints: side phase widgets inputs ns; values keeps: metric side phase widgets per-input.
 [ -z "$fltk" ] || start_xvfb "$tmp/main-"
 for rep in $(seq 1 "$reps"); do
     if [ -z "$fltk" ] || [ $((rep % 2)) = 1 ]; then
