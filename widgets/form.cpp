@@ -200,6 +200,10 @@ void Form::passOver(const event& ev, const std::vector<Widget*>& list, int& focu
         for (int i = 0; i < static_cast<int>(list.size()); ++i)
             if (list[i]->visible() && list[i]->is_selected(ev.pos_x, ev.pos_y)) hit = i;
         if (hit != -1 && list[hit]->enabled()) moveFocus(list, focusIndex, hit);
+        // With focus activation a left press that misses keeps the focus, and
+        // so the focused text box stays active: the press is not handed to it
+        // as one outside itself, which would end its typing under the marker.
+        if (focusActivation && ev.button == btn_left && (hit == -1 || !list[hit]->enabled())) handled = true;
     }
 
     // Tab and Shift+Tab

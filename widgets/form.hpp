@@ -21,7 +21,9 @@
 //                       that gains it becomes active, caret and all, and one
 //                       that loses it inactive, so the one caret shown is
 //                       where typing goes (from the next change of the
-//                       focus on: a box focused already is left as it is)
+//                       focus on: a box focused already is left as it is);
+//                       a left press that hits no widget keeps the focus
+//                       and reaches no widget, so the box stays active
 //   setFocusMarker      after every widget has drawn, the focused one is
 //                       marked with a one-pixel red rectangle one pixel
 //                       inside its rectangle, on its face (drawn by the form,

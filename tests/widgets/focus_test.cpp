@@ -352,8 +352,10 @@ TEST_F(TextBoxFocus, OnFocusActivationTheCaretGoesWithTheFocus) {
              x.form.pass(press(60, 35));
          },
          "abef|", "cd", "|", "|"},
-        {"a press on no widget makes the focused box inactive, as before",
-         [](Boxes& x) { x.form.pass(press(400, 400)); }, "abef", "cd", "", "|"},
+        // Off, the press reaches the focused box as one outside it, as before.
+        {"a press on no widget keeps the focus, and the box its caret", [](Boxes& x) { x.form.pass(press(400, 400)); },
+         "abef|", "cd", "", "|"},
+        {"typing after it", [](Boxes& x) { typeInto(x.form, "g"); }, "abefg|", "cd", "", "|"},
     };
     for (const bool on : {true, false}) {
         clear();
