@@ -17,28 +17,9 @@ using namespace genv;
 
 namespace {
 
-// The window's pixels read once the program has returned: "" when they are right.
-using FrameCheck = std::function<std::string()>;
-
-// A check's message in brackets, so that several read apart; "" stays "".
-std::string said(const std::string& message) { return message.empty() ? "" : "[" + message + "]"; }
-
-// Runs the program on the script in a child process and gives back what it
-// printed, then a note for anything else that went wrong: an exit status
-// other than 0, an end other than the form's stop, a frame check that failed.
-std::string session(const std::function<void()>& script, bool ends_by_stop = true, const FrameCheck& frame = nullptr) {
-    return inChild([&] {
-        gout.showmouse(false);  // SDL's dummy driver would paint the cursor into the frame
-        script();
-        kit::capture_stdout out;
-        const int status = extest::run();
-        std::string r = out.stop();
-        if (status != 0) r += "[the program ended with " + std::to_string(status) + "]";
-        if (ends_by_stop && !gin) r += "[the window's close ended it, not the form's stop]";
-        if (frame) r += frame();
-        return r;
-    });
-}
+using extest::FrameCheck;
+using extest::said;
+using extest::session;
 
 void keys(const std::vector<int>& codes) {
     for (int code : codes) kit::key(code);

@@ -20,21 +20,12 @@ using namespace genv;
 
 namespace {
 
-using FrameCheck = std::function<std::string()>;
+using extest::FrameCheck;
+using extest::said;
 
-std::string said(const std::string& message) { return message.empty() ? "" : "[" + message + "]"; }
-
+// The log viewer ends only by the window's close.
 std::string session(const std::function<void()>& script, const FrameCheck& frame = nullptr) {
-    return inChild([&] {
-        gout.showmouse(false);  // SDL's dummy driver would paint the cursor into the frame
-        script();
-        kit::capture_stdout out;
-        const int status = extest::run();
-        std::string r = out.stop();
-        if (status != 0) r += "[the program ended with " + std::to_string(status) + "]";
-        if (frame) r += frame();
-        return r;
-    });
+    return extest::session(script, false, frame);
 }
 
 std::string printed(const std::string& search, const std::string& selected) {

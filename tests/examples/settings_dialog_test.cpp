@@ -19,23 +19,9 @@ using namespace genv;
 
 namespace {
 
-using FrameCheck = std::function<std::string()>;
-
-std::string said(const std::string& message) { return message.empty() ? "" : "[" + message + "]"; }
-
-std::string session(const std::function<void()>& script, bool ends_by_stop = true, const FrameCheck& frame = nullptr) {
-    return inChild([&] {
-        gout.showmouse(false);  // SDL's dummy driver would paint the cursor into the frame
-        script();
-        kit::capture_stdout out;
-        const int status = extest::run();
-        std::string r = out.stop();
-        if (status != 0) r += "[the program ended with " + std::to_string(status) + "]";
-        if (ends_by_stop && !gin) r += "[the window's close ended it, not the form's stop]";
-        if (frame) r += frame();
-        return r;
-    });
-}
+using extest::FrameCheck;
+using extest::said;
+using extest::session;
 
 // What the program prints for these settings; the name as UTF-8.
 std::string printed(const std::string& name_utf8, int font = 12, bool sounds = true, int cache = 64, bool log = false) {
