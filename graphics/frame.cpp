@@ -179,6 +179,7 @@ void raster_one(recorder& r, std::size_t i, const rect& clip, rect* written) {
 // work those out, everything in order. Either way each pixel ends as the
 // last command that writes it leaves it. Adds what it wrote to *written.
 void raster_range(recorder& r, std::size_t begin, std::size_t end, const rect& clip, rect* written) {
+    detail::direct_before_write(clip.x0, clip.y0, clip.x1, clip.y1);
     if (!commands_meeting(r, begin, end, clip)) {
         for (std::size_t i = begin; i < end; ++i)
             if (meets(r.cur.cmds[i].area, clip)) raster_one(r, i, clip, written);
@@ -250,6 +251,7 @@ void add(command c, const std::string* s = nullptr) {
         }
     } catch (const std::bad_alloc&) {
         draw_and_drop(r);
+        detail::direct_before_write(c.area.x0, c.area.y0, c.area.x1, c.area.y1);
         draw_one(r, c, s ? s->data() : nullptr, r.whole());
         if (c.image) SDL_FreeSurface(c.image);
         return;
@@ -320,6 +322,7 @@ void detail::record_copy(SDL_Surface* source, const SDL_Rect& from, int to_x, in
         // source as it is, which blitfrom has keyed as the copy needs.
         recorder& r = rec();
         draw_and_drop(r);
+        detail::direct_before_write(to_x, to_y, to_x + from.w, to_y + from.h);
         SDL_Rect src = from, dst = {static_cast<Sint16>(to_x), static_cast<Sint16>(to_y), 0, 0};
         SDL_UpperBlit(source, &src, r.target, &dst);
         return;

@@ -18,6 +18,17 @@ using detail::recorder;
 
 int detail::window_bpp = 32;
 
+namespace {
+
+// Drawing on the window that is not recorded writes its surface at once,
+// before any frame code could ask whether the X server has read it: so
+// then each upload waits for the server.
+void unannounced_writes(const recorder& r) {
+    if (!detail::recorded(r.owner)) detail::direct_before_write(0, 0, r.whole().x1, r.whole().y1);
+}
+
+}  // namespace
+
 void detail::upload(recorder& r, const std::vector<rect>& rs) {
     r.sdl_rects.clear();
     for (const rect& x : rs) {
@@ -30,6 +41,7 @@ void detail::upload(recorder& r, const std::vector<rect>& rs) {
     if (r.sdl_rects.empty()) return;
     if (detail::direct_active()) {
         detail::direct_upload(r.sdl_rects.data(), static_cast<int>(r.sdl_rects.size()));
+        unannounced_writes(r);
     } else {
         SDL_UpdateRects(r.window, static_cast<int>(r.sdl_rects.size()), r.sdl_rects.data());
         ++r.sdl_uploads;
@@ -46,6 +58,7 @@ void detail::upload_whole(recorder& r) {
     if (detail::direct_active() && shown == r.window) {
         const SDL_Rect all = {0, 0, static_cast<Uint16>(shown->w), static_cast<Uint16>(shown->h)};
         detail::direct_upload(&all, 1);
+        unannounced_writes(r);
     } else {
         SDL_Flip(shown);
         ++r.sdl_uploads;

@@ -1,4 +1,4 @@
-// Frames written straight into the X window over SDL2 (see x11_window.hpp).
+// Frames written straight into the X window (see x11_window.hpp).
 #include "x11_window.hpp"
 
 #include <SDL.h>
@@ -10,6 +10,8 @@
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 #include "keys.hpp"
@@ -21,9 +23,20 @@ namespace {
 
 // The window's pixels, as the frames draw them and as the X server reads
 // them. With shared memory (a local server that offers it) they lie in a
-// segment the server reads from, in a surface of the library's own; the
-// server is handed only the rectangles' places. Otherwise they are SDL's
-// window surface, and each rectangle travels through the connection.
+// segment the server reads from, and the server is handed only the
+// rectangles' places: over SDL2 a segment and a surface of the library's
+// own; under SDL 1.2.15 SDL's own window surface, which SDL keeps in a
+// segment already and puts into the window again itself when the server
+// lost it. Otherwise they are SDL's window surface, and each rectangle
+// travels through the connection.
+//
+// The server reads a shared segment when it carries out the request, some
+// time after the upload returns. Until then the rectangles put last must
+// not be drawn on again: the request's number is kept, and a frame about to
+// write inside those rectangles first waits for the server (one round trip)
+// unless Xlib has already read an event or reply that the server sent after
+// carrying the request out. Input that comes after a frame carries such a
+// number, so a frame drawn in answer to it waits for nothing.
 struct direct_state {
     Display* display = nullptr;
     Window window = 0;
@@ -33,6 +46,14 @@ struct direct_state {
     SDL_Surface* own = nullptr;    // drawn, when it is ours in shared memory
     XShmSegmentInfo segment = {};
     bool shared = false;
+    bool borrowed = false;  // the segment is SDL's: ours is only the server's attachment
+    // The shared rectangles put last, while the server may still read them:
+    // an upload puts at most 32 (more are joined into one); past the room
+    // here, the last one stands for the whole window.
+    unsigned long last_put = 0;  // the number of the last request that reads them
+    int unread = 0;              // how many of them
+    SDL_Rect unread_rects[33] = {};
+    unsigned long waits = 0;  // round trips made before drawing
 };
 direct_state direct;
 
@@ -53,7 +74,7 @@ void release() {
             XShmDetach(direct.display, &direct.segment);
             XSync(direct.display, False);
         }
-        shmdt(direct.segment.shmaddr);
+        if (!direct.borrowed) shmdt(direct.segment.shmaddr);
     }
     if (direct.image) {
         direct.image->data = nullptr;  // the pixels are the segment's or SDL's
@@ -61,7 +82,9 @@ void release() {
     }
     if (direct.own) SDL_FreeSurface(direct.own);
     if (direct.gc && display_open) XFreeGC(direct.display, direct.gc);
+    const unsigned long waits = direct.waits;
     direct = direct_state{};
+    direct.waits = waits;
 }
 
 // A window that shows the surface pixel for pixel, in the canvas's words:
@@ -85,6 +108,16 @@ bool attach_failed = false;
 int on_attach_error(Display*, XErrorEvent*) {
     attach_failed = true;
     return 0;
+}
+
+// Whether the server could attach direct.segment, which it may then read.
+bool attach(Display* d) {
+    XSync(d, False);
+    attach_failed = false;
+    XErrorHandler before = XSetErrorHandler(on_attach_error);
+    const bool attached = XShmAttach(d, &direct.segment) && (XSync(d, False), !attach_failed);
+    XSetErrorHandler(before);
+    return attached;
 }
 
 // The window's pixels in a shared segment: an image over it and a surface
@@ -113,11 +146,7 @@ bool open_shared(Display* d, const XWindowAttributes& a, int w, int h) {
     }
     direct.segment.shmaddr = image->data = static_cast<char*>(mem);
     direct.segment.readOnly = True;
-    XSync(d, False);
-    attach_failed = false;
-    XErrorHandler before = XSetErrorHandler(on_attach_error);
-    const bool attached = XShmAttach(d, &direct.segment) && (XSync(d, False), !attach_failed);
-    XSetErrorHandler(before);
+    const bool attached = attach(d);
     // Marked for removal now, the segment goes when the last process leaves it.
     shmctl(direct.segment.shmid, IPC_RMID, nullptr);
     SDL_Surface* own =
@@ -138,6 +167,61 @@ bool open_shared(Display* d, const XWindowAttributes& a, int w, int h) {
     direct.own = own;
     direct.drawn = own;
     direct.shared = true;
+    return true;
+}
+
+// The System V segment that holds the address p, as the process's map of
+// its memory shows it: a mapping named /SYSV<key>, whose inode is the
+// segment's id. Its id and first address; false when p lies in no segment.
+bool segment_holding(const void* p, std::size_t bytes, int* id, char** start) {
+    std::FILE* maps = std::fopen("/proc/self/maps", "r");
+    if (!maps) return false;
+    const auto at = reinterpret_cast<std::uintptr_t>(p);
+    bool found = false;
+    char line[512];
+    while (!found && std::fgets(line, sizeof line, maps)) {
+        unsigned long from = 0, to = 0, inode = 0;
+        char name[256] = "";
+        if (std::sscanf(line, "%lx-%lx %*s %*s %*s %lu %255s", &from, &to, &inode, name) != 4) continue;
+        if (at < from || at >= to) continue;
+        if (std::strncmp(name, "/SYSV", 5) == 0 && at + bytes <= to) {
+            *id = static_cast<int>(inode);
+            *start = reinterpret_cast<char*>(from);
+            found = true;
+        }
+        break;
+    }
+    std::fclose(maps);
+    return found;
+}
+
+// SDL 1.2.15's window surface, in the segment SDL shares with the server:
+// the server attaches it once more for the library's own uploads. False,
+// with nothing left behind, where SDL keeps the surface elsewhere.
+bool open_sdl_shared(Display* d, const XWindowAttributes& a, SDL_Surface* window) {
+    if (!XShmQueryExtension(d)) return false;
+    int id = -1;
+    char* start = nullptr;
+    const std::size_t bytes = static_cast<std::size_t>(window->pitch) * static_cast<std::size_t>(window->h);
+    if (!segment_holding(window->pixels, bytes, &id, &start)) return false;
+    XImage* image =
+        XShmCreateImage(d, a.visual, static_cast<unsigned>(a.depth), ZPixmap, static_cast<char*>(window->pixels),
+                        &direct.segment, static_cast<unsigned>(window->w), static_cast<unsigned>(window->h));
+    if (!image) return false;
+    direct.segment.shmid = id;
+    direct.segment.shmaddr = start;
+    direct.segment.readOnly = True;
+    if (image->bits_per_pixel != 32 || image->bytes_per_line != window->pitch || !attach(d)) {
+        image->data = nullptr;
+        XDestroyImage(image);
+        direct.segment = {};
+        return false;
+    }
+    image->byte_order = host_is_lsb_first() ? LSBFirst : MSBFirst;
+    direct.image = image;
+    direct.drawn = window;
+    direct.shared = true;
+    direct.borrowed = true;
     return true;
 }
 
@@ -191,7 +275,7 @@ void detail::prefer_plain_renderer() {
 
 SDL_Surface* detail::direct_open(SDL_Surface* window) {
     release();
-    if (!window || !sdl_over_sdl2()) return nullptr;
+    if (!window) return nullptr;
     if ((window->flags & SDL_FULLSCREEN) || window->format->BytesPerPixel != 4 || SDL_MUSTLOCK(window)) return nullptr;
     Display* d = nullptr;
     Window w = 0;
@@ -201,7 +285,10 @@ SDL_Surface* detail::direct_open(SDL_Surface* window) {
     direct.display = d;
     direct.window = w;
     direct.gc = XCreateGC(d, w, 0, nullptr);
-    if (!direct.gc || !(open_shared(d, a, window->w, window->h) || open_plain(d, a, window))) {
+    // Over SDL2 nothing but the library reads SDL's window surface; SDL
+    // 1.2.15 puts it into the window itself after an exposure.
+    const bool shared = sdl_over_sdl2() ? open_shared(d, a, window->w, window->h) : open_sdl_shared(d, a, window);
+    if (!direct.gc || !(shared || open_plain(d, a, window))) {
         release();
         return nullptr;
     }
@@ -219,17 +306,52 @@ void detail::direct_upload(const SDL_Rect* rects, int n) {
     for (int i = 0; i < n; ++i) {
         const SDL_Rect& r = rects[i];
         if (r.w == 0 || r.h == 0) continue;
-        if (direct.shared)
+        if (direct.shared) {
             XShmPutImage(direct.display, direct.window, direct.gc, direct.image, r.x, r.y, r.x, r.y, r.w, r.h, False);
-        else
+            constexpr int room = sizeof direct.unread_rects / sizeof direct.unread_rects[0];
+            if (direct.unread < room)
+                direct.unread_rects[direct.unread++] = r;
+            else
+                direct.unread_rects[room - 1] = {0, 0, static_cast<Uint16>(direct.drawn->w),
+                                                 static_cast<Uint16>(direct.drawn->h)};
+        } else {
             XPutImage(direct.display, direct.window, direct.gc, direct.image, r.x, r.y, r.x, r.y, r.w, r.h);
+        }
     }
+    if (direct.unread > 0) direct.last_put = NextRequest(direct.display) - 1;
     XFlush(direct.display);
     note_own_requests(direct.display, before);
 }
 
+void detail::direct_before_write(int x0, int y0, int x1, int y1) {
+    if (direct.unread == 0) return;
+    // Xlib's count of the requests the server has answered for, from
+    // whatever it read last; unsigned, so the difference survives a wrap.
+    if (static_cast<long>(LastKnownRequestProcessed(direct.display) - direct.last_put) >= 0) {
+        direct.unread = 0;
+        return;
+    }
+    bool meets = false;
+    for (int i = 0; i < direct.unread && !meets; ++i) {
+        const SDL_Rect& r = direct.unread_rects[i];
+        meets = r.x < x1 && x0 < r.x + r.w && r.y < y1 && y0 < r.y + r.h;
+    }
+    if (!meets) return;
+    const unsigned long before = NextRequest(direct.display);
+    XSync(direct.display, False);
+    ++direct.waits;
+    direct.unread = 0;
+    note_own_requests(direct.display, before);
+}
+
+unsigned long detail::direct_waits() { return direct.waits; }
+
+bool detail::direct_shared() { return direct.shared; }
+
 void detail::direct_sync() {
-    if (direct.image) XSync(direct.display, False);
+    if (!direct.image) return;
+    XSync(direct.display, False);
+    direct.unread = 0;
 }
 
 void detail::window_exposed() {
