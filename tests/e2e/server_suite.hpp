@@ -7,6 +7,8 @@
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "x11session.hpp"
 
@@ -14,8 +16,10 @@ namespace e2e {
 
 class ServerSuite : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        server = std::make_unique<xserver>();
+    static void SetUpTestSuite() { start_server({}); }
+    // For a suite that needs more of Xvfb's options.
+    static void start_server(std::vector<std::string> options) {
+        server = std::make_unique<xserver>(24, std::move(options));
         server_error.clear();
         if (!server->start(&server_error)) server.reset();
     }

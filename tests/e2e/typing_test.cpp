@@ -22,7 +22,13 @@ using namespace e2e;
 
 namespace {
 
-class Typing : public ServerSuite {};
+// The X server's own key repeat waits 60 s: SDL 1.2.15 tells its repeats
+// from real presses by their timing alone, which a loaded machine upsets, so
+// a held key gives the library's repeats only.
+class Typing : public ServerSuite {
+protected:
+    static void SetUpTestSuite() { start_server({"-ardelay", "60000"}); }
+};
 
 // A key event as the probe prints it: its code and the modifiers held.
 struct key_event {
