@@ -21,7 +21,9 @@ void buildForm(std::vector<Widget*>& w, NumericUpDown*& num1, NumericUpDown*& nu
 // One pass of the loop for the event ev, Form's pass with every option off:
 // a mouse event gives the focus to the last widget under it (a miss keeps
 // the old focus, -1 for none), the focused widget handles the event, every
-// widget is drawn in list order, the frame is shown; then the press of F1
-// saves the data file.
+// widget is drawn in list order, the frame is shown (a widget whose look is
+// as it was keeps its drawing, and a pass that leaves every look as it was
+// shows no frame: the pixels are the same); then the press of F1 saves the
+// data file.
 void loopPass(const genv::event& ev, const std::vector<Widget*>& w, int& focus, NumericUpDown* num1,
               NumericUpDown* num2, ListBox* list1, ListBox* list2);

@@ -46,15 +46,21 @@ void buildForm(std::vector<Widget*>& w, NumericUpDown*& num1, NumericUpDown*& nu
 
 namespace {
 
-// The form's own loop pass over the demo's list and focus index, every option off.
+// The form's own loop pass over the demo's list and focus index, every option
+// off. One form serves every pass, so it knows what the last frame showed.
 struct LoopForm : Form {
     using Form::passOver;
 };
+
+LoopForm& loopForm() {
+    static LoopForm& form = *new LoopForm;  // lives as long as the widgets it last drew
+    return form;
+}
 
 }  // namespace
 
 void loopPass(const event& ev, const std::vector<Widget*>& w, int& focus, NumericUpDown* num1, NumericUpDown* num2,
               ListBox* list1, ListBox* list2) {
-    LoopForm().passOver(ev, w, focus);
+    loopForm().passOver(ev, w, focus);
     if (ev.type == ev_key && ev.keycode == key_f1) makeFileFromWidgets(num1, num2, list1, list2);
 }

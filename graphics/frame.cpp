@@ -237,6 +237,7 @@ void add(command c, const std::string* s = nullptr) {
         if (c.image) SDL_FreeSurface(c.image);
         return;
     }
+    ++r.changes;
     if (s) {
         c.at = static_cast<std::uint32_t>(f.text.size());
         c.len = static_cast<std::uint32_t>(s->size());
@@ -349,7 +350,11 @@ void detail::record_copy(SDL_Surface* source, const SDL_Rect& from, int to_x, in
     add(c);
 }
 
-void detail::font_changed() { ++rec().font_gen; }
+void detail::font_changed() {
+    recorder& r = rec();
+    ++r.font_gen;
+    ++r.changes;
+}
 
 void detail::flush() {
     recorder& r = rec();
@@ -378,6 +383,9 @@ void detail::draw_frame_unshown() {
     r.cur.clear();
     r.applied = 0;
     r.have_last = false;
+    r.new_frame();
+    ++r.epoch;
+    ++r.changes;
 }
 
 // The first row word by word and then by doubling copies, the others as
@@ -406,6 +414,7 @@ void detail::fill_rect(SDL_Surface* s, const rect& r, std::uint32_t colour) {
 void groutput::refresh() {
     if (!surface) return;
     recorder& r = rec();
+    ++r.changes;
     if (r.owner != this || surface != r.target) {
         SDL_Flip(surface);
         ++r.stats.uploads;
@@ -443,7 +452,88 @@ void groutput::refresh() {
     r.cur.clear();
     r.applied = 0;
     r.have_last = true;
+    r.new_frame();
 }
+
+void groutput::begin_part(std::uint64_t key) {
+    recorder& r = rec();
+    if (!detail::recorded(this)) return;
+    r.in_part = true;
+    r.open = detail::part{};
+    r.open.key = key;
+    r.open.c0 = r.cur.cmds.size();
+    r.open.t0 = r.cur.text.size();
+    r.open.bytes = r.cur.bytes;
+    r.open.font = r.font_gen;
+    r.open_epoch = r.epoch;
+}
+
+void groutput::end_part() {
+    recorder& r = rec();
+    if (!r.in_part) return;
+    r.in_part = false;
+    if (!detail::recorded(this) || r.open_epoch != r.epoch || r.open.font != r.font_gen) return;
+    detail::part p = r.open;
+    p.c1 = r.cur.cmds.size();
+    p.t1 = r.cur.text.size();
+    p.bytes = r.cur.bytes - p.bytes;
+    p.pen_x = pen_x;
+    p.pen_y = pen_y;
+    p.pen_color = pen_color;
+    try {
+        r.cur.parts.push_back(p);
+    } catch (const std::bad_alloc&) {
+        // Not remembered: the part is drawn again next time.
+    }
+}
+
+bool groutput::keep_part(std::uint64_t key) {
+    recorder& r = rec();
+    if (!detail::recorded(this) || !r.have_last) return false;
+    const std::vector<detail::part>& parts = r.last.parts;
+    std::size_t i = r.keep_from;
+    while (i < parts.size() && parts[i].key != key) ++i;
+    if (i == parts.size()) return false;
+    const detail::part& p = parts[i];
+    frame& f = r.cur;
+    const std::size_t n = p.c1 - p.c0, t = p.t1 - p.t0;
+    if (p.font != r.font_gen || f.cmds.size() + n >= max_commands || f.text.size() + t >= max_text ||
+        f.bytes + p.bytes >= r.max_bytes())
+        return false;
+    detail::part q = p;
+    q.c0 = f.cmds.size();
+    q.c1 = q.c0 + n;
+    q.t0 = f.text.size();
+    q.t1 = q.t0 + t;
+    try {
+        f.cmds.reserve(f.cmds.size() + n);
+        f.text.reserve(f.text.size() + t);
+        f.parts.reserve(f.parts.size() + 1);
+        r.kept.reserve(r.kept.size() + 1);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    // The text moves with the commands: each keeps its place relative to the part's.
+    const std::uint32_t shift = static_cast<std::uint32_t>(q.t0 - p.t0);
+    for (std::size_t k = p.c0; k < p.c1; ++k) {
+        command c = r.last.cmds[k];
+        if (c.len) c.at += shift;
+        if (c.image) ++c.image->refcount;  // each frame frees its own reference
+        f.cmds.push_back(c);
+    }
+    f.text.append(r.last.text, p.t0, t);
+    f.bytes += p.bytes;
+    f.parts.push_back(q);
+    r.kept.push_back({p.c0, p.c1, q.c0, q.c1});
+    r.keep_from = i + 1;
+    pen_x = p.pen_x;
+    pen_y = p.pen_y;
+    pen_color = p.pen_color;
+    ++r.changes;
+    return true;
+}
+
+unsigned long long groutput::changes() const { return rec().changes; }
 
 void groutput::set_recording(bool on) {
     recorder& r = rec();

@@ -171,26 +171,37 @@ private:
     bool out_ = false;  // the budget ran out
 };
 
-// Marks the commands of a and b that the comparison matches.
-void match(recorder& r, const frame& a, const frame& b) {
-    const std::size_t n = a.cmds.size(), m = b.cmds.size();
-    r.old_match.assign(n, 0);
-    r.new_match.assign(m, 0);
-    std::size_t p = 0;
-    while (p < n && p < m && same(a, p, b, p)) r.old_match[p] = r.new_match[p] = 1, ++p;
-    std::size_t s = 0;
-    while (s < n - p && s < m - p && same(a, n - 1 - s, b, m - 1 - s)) {
-        r.old_match[n - 1 - s] = r.new_match[m - 1 - s] = 1;
-        ++s;
-    }
-    const std::size_t N = n - p - s, M = m - p - s;
+// Marks the commands of the span s of a and b that the comparison matches.
+void match_span_of(recorder& r, const frame& a, const frame& b, const match_span& s) {
+    std::size_t a0 = s.a0, a1 = s.a1, b0 = s.b0, b1 = s.b1;
+    while (a0 < a1 && b0 < b1 && same(a, a0, b, b0)) r.old_match[a0++] = r.new_match[b0++] = 1;
+    while (a0 < a1 && b0 < b1 && same(a, a1 - 1, b, b1 - 1)) r.old_match[--a1] = r.new_match[--b1] = 1;
+    const std::size_t N = a1 - a0, M = b1 - b0;
     if (N == 0 || M == 0) return;
     matcher edits(r, a, b, match_budget_per_command * (N + M) + match_budget_base);
-    if (edits.run({p, n - s, p, m - s})) return;
-    std::fill(r.old_match.begin() + static_cast<long>(p), r.old_match.end() - static_cast<long>(s), 0);
-    std::fill(r.new_match.begin() + static_cast<long>(p), r.new_match.end() - static_cast<long>(s), 0);
+    if (edits.run({a0, a1, b0, b1})) return;
+    std::fill(r.old_match.begin() + static_cast<long>(a0), r.old_match.begin() + static_cast<long>(a1), 0);
+    std::fill(r.new_match.begin() + static_cast<long>(b0), r.new_match.begin() + static_cast<long>(b1), 0);
     for (std::size_t k = 0; k < std::min(N, M); ++k)
-        if (same(a, p + k, b, p + k)) r.old_match[p + k] = r.new_match[p + k] = 1;
+        if (same(a, a0 + k, b, b0 + k)) r.old_match[a0 + k] = r.new_match[b0 + k] = 1;
+}
+
+// Marks the commands of a and b that the comparison matches. Parts kept
+// from a are matched with their copies in b as they stand (but for what
+// depends on what lies under it), and only the commands between them are
+// compared.
+void match(recorder& r, const frame& a, const frame& b) {
+    r.old_match.assign(a.cmds.size(), 0);
+    r.new_match.assign(b.cmds.size(), 0);
+    std::size_t a0 = 0, b0 = 0;
+    for (const match_span& k : r.kept) {
+        match_span_of(r, a, b, {a0, k.a0, b0, k.b0});
+        for (std::size_t i = 0; i < k.a1 - k.a0; ++i)
+            if (a.cmds[k.a0 + i].matchable) r.old_match[k.a0 + i] = r.new_match[k.b0 + i] = 1;
+        a0 = k.a1;
+        b0 = k.b1;
+    }
+    match_span_of(r, a, b, {a0, a.cmds.size(), b0, b.cmds.size()});
 }
 
 // Joins rectangles that overlap, or lie so close that one upload of both

@@ -31,15 +31,28 @@ struct command {
     rect area;                // every pixel it writes lies here, on the surface
 };
 
+// A part of a frame (groutput::begin_part): its commands c0..c1-1, their
+// text t0..t1-1 in the frame's store, what they hold, and the pen, the
+// colour and the font they were drawn with and left.
+struct part {
+    std::uint64_t key = 0;
+    std::size_t c0 = 0, c1 = 0, t0 = 0, t1 = 0, bytes = 0;
+    std::uint64_t font = 0;
+    int pen_x = 0, pen_y = 0;
+    std::uint32_t pen_color = 0;
+};
+
 struct frame {
     std::vector<command> cmds;
     std::string text;
-    std::size_t bytes = 0;  // what the commands hold: themselves, their text and their images
+    std::size_t bytes = 0;    // what the commands hold: themselves, their text and their images
+    std::vector<part> parts;  // in drawing order, never overlapping
     void clear() {
         for (command& c : cmds)
             if (c.image) SDL_FreeSurface(c.image);
         cmds.clear();
         text.clear();
+        parts.clear();
         bytes = 0;
     }
 };
@@ -85,6 +98,18 @@ struct recorder {
     std::uint64_t font_gen = 0;
     frame cur, last;
     groutput::frame_stats stats;
+    unsigned long long changes = 0;  // groutput::changes
+
+    // The part being drawn, and the frame it started in: one dropped since
+    // (its bounds reached) leaves it unremembered.
+    bool in_part = false;
+    part open;
+    unsigned long epoch = 0;  // counts the times cur was dropped
+    unsigned long open_epoch = 0;
+    // Parts of the last frame taken into this one, as spans of commands of
+    // both, in order; the next part kept comes from last's parts from keep_from on.
+    std::vector<match_span> kept;
+    std::size_t keep_from = 0;
 
     std::vector<char> old_match, new_match;  // which commands the comparison matched
     std::vector<long> fwd, bwd;              // its paths' furthest points, one a diagonal
@@ -106,6 +131,15 @@ struct recorder {
         last.clear();
         applied = 0;
         have_last = false;
+        new_frame();
+        ++epoch;
+        ++changes;
+    }
+    // What a frame starts with: no part open, none kept.
+    void new_frame() {
+        in_part = false;
+        kept.clear();
+        keep_from = 0;
     }
     // Room for the frames of a form of some hundred widgets, so that
     // drawing them allocates nothing frame after frame.
@@ -123,6 +157,8 @@ struct recorder {
         fwd.reserve(2 * max_half_edits + 3);
         bwd.reserve(2 * max_half_edits + 3);
         todo.reserve(64);
+        kept.reserve(1024);
+        for (frame* f : {&cur, &last}) f->parts.reserve(1024);
     }
 };
 

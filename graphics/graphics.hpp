@@ -144,6 +144,29 @@ public:
     };
     std::vector<drawn> last_frame() const;
 
+    // Parts of a frame, for a program that draws the same things frame after
+    // frame, as a form draws its widgets. What is drawn between
+    // begin_part(key) and end_part() is remembered with the frame under the
+    // key, with the pen and the colour it left. In a later frame, while
+    // recording, keep_part(key) takes that drawing from the last frame shown
+    // into this one without drawing it again, leaves the pen and the colour
+    // as drawing it left them, and returns true; the frame is then exactly
+    // what drawing it again would give, and the comparison passes it over.
+    // It returns false, and changes nothing, when the last frame shown has no
+    // part under the key after the part last kept (parts are kept in the
+    // order they were drawn), when a font was loaded on the window since, or
+    // when the frame has no room for it; the caller then draws the part
+    // again. Keys are the caller's: one key, one drawing. A part that loads
+    // a font, or whose drawing the frame's bounds cut off, is not remembered.
+    void begin_part(std::uint64_t key);
+    void end_part();
+    bool keep_part(std::uint64_t key);
+    // Counts what changes the window: each drawing command recorded on it,
+    // each kept part, each refresh, each font loaded and each reopening. While
+    // it stays the same, the window shows the frame last refreshed, with
+    // nothing drawn on it since.
+    unsigned long long changes() const;
+
 private:
     groutput();
     groutput(const groutput&) = delete;

@@ -5,7 +5,24 @@
 using namespace genv;
 
 Button::Button(int x, int y, int sx, int sy, std::string inputText, std::function<void()> action)
-    : Widget(x, y, sx, sy), IncludedText(std::move(inputText)), actionToDo(std::move(action)), push(false) {}
+    : Widget(x, y, sx, sy), IncludedText(std::move(inputText)), actionToDo(std::move(action)), push(false) {
+    tracksLookAs(typeid(Button));
+}
+
+// The face is all of a button's look that its events change.
+class Button::FaceWatch {
+public:
+    explicit FaceWatch(Button& b) : button(b), was(b.push) {}
+    ~FaceWatch() {
+        if (button.push != was) button.lookChanged();
+    }
+    FaceWatch(const FaceWatch&) = delete;
+    FaceWatch& operator=(const FaceWatch&) = delete;
+
+private:
+    Button& button;
+    const bool was;
+};
 
 void Button::draw() const {
     gout << move_to(_x, _y) << lookColor(255, 255, 255) << box(_size_x, _size_y);
@@ -23,6 +40,7 @@ void Button::handle(event ev) {
     }
 
     // Whatever arrives after the press ends it, the press's own release included.
+    const bool was = push;
     push = false;
 
     // left press on me, or Enter / Space where the keys press too
@@ -30,8 +48,11 @@ void Button::handle(event ev) {
     if (pressKey || (ev.type == ev_mouse && is_selected(ev.pos_x, ev.pos_y) && ev.button == btn_left)) {
         // Set before the action runs, so an action that throws still leaves the red face.
         push = true;
+        if (!was) lookChanged();
         if (actionToDo) actionToDo();
+        return;
     }
+    if (was) lookChanged();
 }
 
 void Button::handleOnRelease(const event& ev) {
@@ -61,11 +82,15 @@ void Button::handleOnRelease(const event& ev) {
         }
     }
 
+    const bool was = push;
     push = (heldByMouse && pointerOn) || heldKey != 0;
+    if (push != was) lookChanged();
+    // Last: the action may even destroy the button.
     if (act && actionToDo) actionToDo();
 }
 
 void Button::focusChanged(bool gained) {
+    const FaceWatch watch(*this);
     // The focus taken because the button was disabled or hidden ends its
     // press in any mode, so that it does not come back red.
     if (!gained && (!enabled() || !visible())) push = false;
@@ -76,6 +101,7 @@ void Button::focusChanged(bool gained) {
 }
 
 void Button::setKeyboardPress(bool on) {
+    const FaceWatch watch(*this);
     keyboardPress = on;
     if (!on && heldKey != 0) {
         heldKey = 0;
@@ -84,6 +110,7 @@ void Button::setKeyboardPress(bool on) {
 }
 
 void Button::setActOnRelease(bool on) {
+    const FaceWatch watch(*this);
     actOnRelease = on;
     heldByMouse = false;
     pointerOn = false;

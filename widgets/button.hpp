@@ -42,6 +42,7 @@ class Button : public Widget {
     int heldKey = 0;
 
     void handleOnRelease(const genv::event& ev);
+    class FaceWatch;
 
 public:
     Button(int x, int y, int sx, int sy, std::string inputText, std::function<void()> action);

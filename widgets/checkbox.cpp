@@ -4,7 +4,9 @@
 
 using namespace genv;
 
-CheckBox::CheckBox(int x, int y, int sx, int sy) : Widget(x, y, sx, sy), _checked(false) {}
+CheckBox::CheckBox(int x, int y, int sx, int sy) : Widget(x, y, sx, sy), _checked(false) {
+    tracksLookAs(typeid(CheckBox));
+}
 
 void CheckBox::draw() const {
     gout << move_to(_x, _y) << lookColor(255, 255, 255) << box(_size_x, _size_y);
@@ -28,7 +30,9 @@ void CheckBox::handle(event ev) {
     // left press on me
     if (ev.type == ev_mouse && is_selected(ev.pos_x, ev.pos_y) && ev.button == btn_left) _checked = !_checked;
 
-    if (_checked != before && onChange) onChange();
+    if (_checked == before) return;
+    lookChanged();
+    if (onChange) onChange();
 }
 
 bool CheckBox::is_checked() const { return _checked; }
@@ -36,6 +40,7 @@ bool CheckBox::is_checked() const { return _checked; }
 void CheckBox::setChecked(bool checked) {
     if (checked == _checked) return;
     _checked = checked;
+    lookChanged();
     if (onChange) onChange();
 }
 

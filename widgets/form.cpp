@@ -127,6 +127,8 @@ void Form::setFocusActivation(bool on) { focusActivation = on; }
 
 void Form::setFocusMarker(bool on) { focusMarker = on; }
 
+void Form::setDrawAlways(bool on) { drawAlways = on; }
+
 void Form::moveFocus(const std::vector<Widget*>& list, int& focusIndex, int to) {
     if (to == focusIndex) return;
     Widget* const was = focusIndex == -1 ? nullptr : list[focusIndex];
@@ -171,12 +173,48 @@ void Form::tab(const std::vector<Widget*>& list, int& focusIndex, int step) {
     }
 }
 
+bool Form::showsSame(const std::vector<Widget*>& list, const Widget* marked) const {
+    if (!shownValid || gout.changes() != shownChanges || marked != shownMarked || background != shownBackground)
+        return false;
+    if (background && (backR != shownR || backG != shownG || backB != shownB)) return false;
+    std::size_t k = 0;
+    for (const Widget* w : list) {
+        if (!w->visible()) continue;
+        if (k == shownKeys.size() || !w->tracksLook() || w->lookKey() != shownKeys[k]) return false;
+        ++k;
+    }
+    return k == shownKeys.size();
+}
+
 void Form::drawFrame(const std::vector<Widget*>& list, int focusIndex) {
+    const bool keep = !drawAlways && gout.recording();
+    const Widget* const marked = focusMarker && focusIndex != -1 ? list[focusIndex] : nullptr;
+    if (keep && showsSame(list, marked)) return;
     if (background) gout << move_to(0, 0) << color(backR, backG, backB) << box(gout.width(), gout.height());
-    for (const Widget* w : list)
-        if (w->visible()) w->draw();
-    if (focusMarker && focusIndex != -1) markFocus(*list[focusIndex]);
+    bool tracked = keep;
+    frameKeys.clear();
+    for (const Widget* w : list) {
+        if (!w->visible()) continue;
+        if (!keep || !w->tracksLook()) {
+            tracked = false;
+            w->draw();
+            continue;
+        }
+        const std::uint64_t key = w->lookKey();
+        frameKeys.push_back(key);
+        if (gout.keep_part(key)) continue;
+        gout.begin_part(key);
+        w->draw();
+        gout.end_part();
+    }
+    if (marked) markFocus(*marked);
     gout << refresh;
+    shownValid = tracked;
+    shownChanges = gout.changes();
+    shownKeys.swap(frameKeys);
+    shownBackground = background;
+    shownR = backR, shownG = backG, shownB = backB;
+    shownMarked = marked;
 }
 
 void Form::passOver(const event& ev, const std::vector<Widget*>& list, int& focusIndex) {

@@ -30,6 +30,15 @@
 //                       so a program's own widgets get it too; a widget that
 //                       does not paint its whole rectangle keeps the old mark
 //                       when the focus leaves, unless there is a background)
+//   setDrawAlways       every widget draws itself in every pass and every pass
+//                       shows a frame, as the loop above says. Off, the form
+//                       keeps the last drawing of each widget that tracks its
+//                       look (Widget::tracksLook) and whose look key is the
+//                       same, and a pass after which the window would show
+//                       what it shows (every visible widget such a one, the
+//                       same keys in the same order, the same background and
+//                       marker, nothing drawn on the window since) shows no
+//                       frame: the pixels are the same either way
 // The program's own calls: setFocus moves the focus with its notices, stop
 // ends run after the pass that is running, run shows the first frame before
 // it waits for the first event, and remove takes a widget out.
@@ -45,6 +54,7 @@
 // focus is then none, as at the start.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -94,6 +104,7 @@ public:
     void setFocusOnClick(bool on);
     void setFocusActivation(bool on);
     void setFocusMarker(bool on);
+    void setDrawAlways(bool on);
 
 protected:
     // The pass over a list and a focus index held elsewhere (-1 for none),
@@ -125,6 +136,19 @@ private:
     bool focusOnClick = false;
     bool focusActivation = false;
     bool focusMarker = false;
+    bool drawAlways = false;
+
+    // What the last frame the form showed was drawn from: the look keys of its
+    // visible widgets in order, the background and the marked widget. Valid
+    // while every one of them tracked its look, and only as long as the
+    // window's changes stay at the count the frame left.
+    bool shownValid = false;
+    unsigned long long shownChanges = 0;
+    std::vector<std::uint64_t> shownKeys, frameKeys;
+    bool shownBackground = false;
+    int shownR = 0, shownG = 0, shownB = 0;
+    const Widget* shownMarked = nullptr;
+    bool showsSame(const std::vector<Widget*>& list, const Widget* marked) const;
 
     bool captured = false;  // a left press is held down on the focused widget
     int shiftsDown = 0;     // Shift keys held, for Shift+Tab

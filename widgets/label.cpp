@@ -13,7 +13,9 @@ Label::Label(int x, int y, int sx, int sy, std::string inputText)
       backG(0),
       backB(0),
       backWidth(0),
-      backHeight(0) {}
+      backHeight(0) {
+    tracksLookAs(typeid(Label));
+}
 
 void Label::draw() const {
     if (hasBackground) {
@@ -34,7 +36,11 @@ void Label::handle(event) {}
 
 bool Label::takesFocus() const { return false; }
 
-void Label::setText(std::string text) { IncludedText = std::move(text); }
+void Label::setText(std::string text) {
+    if (text == IncludedText) return;
+    IncludedText = std::move(text);
+    lookChanged();
+}
 
 std::string Label::getText() const { return IncludedText; }
 
@@ -43,10 +49,12 @@ void Label::setBackground(int r, int g, int b) {
     backR = r;
     backG = g;
     backB = b;
+    lookChanged();
 }
 
 void Label::setColor(int r, int g, int b) {
     textR = r;
     textG = g;
     textB = b;
+    lookChanged();
 }

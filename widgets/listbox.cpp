@@ -9,12 +9,14 @@ using namespace genv;
 
 ListBox::ListBox(int x, int y, int sx, int sy, std::vector<std::string> c, unsigned int rn)
     : Widget(x, y, sx, sy), container(std::move(c)), rowNumber(rn), actualLine(0), selectedItem(0) {
+    tracksLookAs(typeid(ListBox));
     liveContainerRefresh();
     std::cout << liveContainer.size();
 }
 
 ListBox::ListBox(int x, int y, int sx, int sy, std::vector<std::string> c, unsigned int rn, Quiet)
     : Widget(x, y, sx, sy), container(std::move(c)), rowNumber(rn), actualLine(0), selectedItem(0), printing(false) {
+    tracksLookAs(typeid(ListBox));
     liveContainerRefresh();
 }
 
@@ -173,7 +175,9 @@ void ListBox::handle(event ev) {
         }
     }
 
-    if (selectedItem != before && onChange) onChange();
+    if (selectedItem == before) return;
+    lookChanged();
+    if (onChange) onChange();
 }
 
 std::vector<std::string> ListBox::subVector(int startIndex, int endIndex) {
@@ -293,6 +297,7 @@ void ListBox::setSelectedIndex(unsigned int index) {
     scrollIntoView(index);
     if (index == selectedItem) return;
     selectedItem = index;
+    lookChanged();
     if (onChange) onChange();
 }
 
@@ -328,11 +333,15 @@ void ListBox::setTopItem(int line) {
     scrollTo(static_cast<unsigned int>(std::min<std::uint64_t>(line < 0 ? 0 : static_cast<unsigned int>(line), last)));
 }
 
-void ListBox::setClipRows(bool on) { clipRows = on; }
+void ListBox::setClipRows(bool on) {
+    clipRows = on;
+    lookChanged();
+}
 
 void ListBox::setOnChange(std::function<void()> action) { onChange = std::move(action); }
 
 void ListBox::liveContainerRefresh() {
+    lookChanged();
     const std::uint64_t n = container.size();
     if (rowNumber < n) {
         // Clamped to the list, so that no scroll position can make the copy read past its end.

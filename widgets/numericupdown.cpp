@@ -1,13 +1,16 @@
 #include "numericupdown.hpp"
 
 #include <cstdint>
+#include <locale>
 #include <sstream>
+#include <string>
 #include <utility>
 
 using namespace genv;
 
 NumericUpDown::NumericUpDown(int x, int y, int sx, int sy, int minv, int maxv)
     : Widget(x, y, sx, sy), numericValue(minv), minValue(minv), maxValue(maxv) {
+    tracksLookAs(typeid(NumericUpDown));
     setStringValue();
 }
 
@@ -61,7 +64,9 @@ void NumericUpDown::handle(event ev) {
 
     // always
     setStringValue();
-    if (numericValue != before && onChange) onChange();
+    if (numericValue == before) return;
+    lookChanged();
+    if (onChange) onChange();
 }
 
 void NumericUpDown::incValue(int i) { numericValue += i; }
@@ -69,6 +74,12 @@ void NumericUpDown::incValue(int i) { numericValue += i; }
 void NumericUpDown::decValue(int i) { numericValue -= i; }
 
 void NumericUpDown::setStringValue() {
+    // Formatted as a stream formats it in the program's locale; in the
+    // classic one (almost always) without building a stream.
+    if (std::locale() == std::locale::classic()) {
+        stringValue = std::to_string(numericValue);
+        return;
+    }
     std::stringstream SS;
     SS << numericValue;
     SS >> stringValue;
@@ -83,6 +94,7 @@ void NumericUpDown::setValue(int value) {
     if (value == numericValue) return;
     numericValue = value;
     setStringValue();
+    lookChanged();
     if (onChange) onChange();
 }
 

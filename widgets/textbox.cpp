@@ -5,7 +5,9 @@
 using namespace genv;
 
 TextBox::TextBox(int x, int y, int sx, int sy, std::string inputText)
-    : Widget(x, y, sx, sy), IncludedText(std::move(inputText)), clickedOn(false) {}
+    : Widget(x, y, sx, sy), IncludedText(std::move(inputText)), clickedOn(false) {
+    tracksLookAs(typeid(TextBox));
+}
 
 void TextBox::draw() const {
     gout << move_to(_x, _y) << lookColor(255, 255, 255) << box(_size_x, _size_y);
@@ -44,7 +46,9 @@ void TextBox::handle(event ev) {
         deleteInsert();
         addInsert();
     }
-    if (changed && onChange) onChange();
+    if (!changed) return;
+    lookChanged();
+    if (onChange) onChange();
 }
 
 void TextBox::focusChanged(bool gained) {
@@ -56,11 +60,13 @@ void TextBox::focusChanged(bool gained) {
 void TextBox::activate() {
     clickedOn = true;
     addInsert();
+    lookChanged();
 }
 
 void TextBox::deactivate() {
     clickedOn = false;
     deleteInsert();
+    lookChanged();
 }
 
 void TextBox::deleteInsert() {
@@ -89,6 +95,7 @@ void TextBox::setText(std::string text) {
     if (!clickedOn) typed.pop_back();
     if (typed == IncludedText) return;
     IncludedText = std::move(typed);
+    lookChanged();
     if (onChange) onChange();
 }
 

@@ -55,6 +55,7 @@ long long nowMs() {
 }  // namespace
 
 TextField::TextField(int x, int y, int sx, int sy, std::string inputText) : Widget(x, y, sx, sy) {
+    tracksLookAs(typeid(TextField));
     std::string text = oneLine(inputText, -1);
     const int end = static_cast<int>(text.size());
     setState(std::move(text), end, end);
@@ -68,6 +69,7 @@ void TextField::setState(std::string text, int caret, int anchor) {
     caretPos = std::clamp(caret, 0, n);
     anchorPos = std::clamp(anchor, 0, n);
     fitScroll();
+    lookChanged();
 }
 
 void TextField::fitScroll() const {
@@ -251,7 +253,7 @@ void TextField::handleMouse(const event& ev) {
         if (inside) {
             pressInside(ev);
         } else if (clickedOn) {
-            clickedOn = false;
+            clickedOn = false; lookChanged();
             dragging = false;
             lastPress.counts = false;
         }
@@ -277,6 +279,7 @@ void TextField::pressInside(const event& ev) {
     }
     const bool extend = clickedOn && shiftHeld();
     clickedOn = true;
+    lookChanged();
     dragging = true;
     moveCaret(boundaryAt(ev.pos_x, false), extend);
 }
@@ -348,5 +351,6 @@ void TextField::focusChanged(bool gained) {
     if (!gained) dragging = false;
     if (!focusActivation()) return;
     clickedOn = gained;
+    lookChanged();
     lastPress.counts = false;
 }

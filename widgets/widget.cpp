@@ -1,6 +1,49 @@
 #include "widget.hpp"
 
-Widget::Widget(int x, int y, int sx, int sy) : _x(x), _y(y), _size_x(sx), _size_y(sy) {}
+#include <atomic>
+
+namespace {
+// Every widget's own number, for its look keys.
+std::uint64_t nextSerial() {
+    static std::atomic<std::uint64_t> serials{1};
+    return serials.fetch_add(1, std::memory_order_relaxed);
+}
+}  // namespace
+
+Widget::Widget(int x, int y, int sx, int sy) : _x(x), _y(y), _size_x(sx), _size_y(sy), _serial(nextSerial()) {}
+
+Widget::Widget(const Widget& other)
+    : _x(other._x),
+      _y(other._y),
+      _size_x(other._size_x),
+      _size_y(other._size_y),
+      _enabled(other._enabled),
+      _visible(other._visible),
+      _serial(nextSerial()),
+      _tracks(other._tracks),
+      _trackedClass(other._trackedClass) {}
+
+Widget& Widget::operator=(const Widget& other) {
+    _x = other._x;
+    _y = other._y;
+    _size_x = other._size_x;
+    _size_y = other._size_y;
+    _enabled = other._enabled;
+    _visible = other._visible;
+    _tracks = other._tracks;
+    _trackedClass = other._trackedClass;
+    _isTrackedClass = -1;
+    lookChanged();
+    return *this;
+}
+
+bool Widget::tracksLook() const {
+    if (_tracks) return true;
+    if (!_trackedClass) return false;
+    // Not in the constructor, where the class is still the base's.
+    if (_isTrackedClass == -1) _isTrackedClass = typeid(*this) == *_trackedClass ? 1 : 0;
+    return _isTrackedClass == 1;
+}
 
 bool Widget::is_selected(int mouse_x, int mouse_y) const {
     return _x < mouse_x && mouse_x < _x + _size_x && _y < mouse_y && mouse_y < _y + _size_y;
@@ -17,16 +60,24 @@ bool Widget::takesFocus() const { return true; }
 void Widget::move(int x, int y) {
     _x = x;
     _y = y;
+    lookChanged();
 }
 
 void Widget::resize(int width, int height) {
     _size_x = width;
     _size_y = height;
+    lookChanged();
 }
 
-void Widget::setEnabled(bool on) { _enabled = on; }
+void Widget::setEnabled(bool on) {
+    _enabled = on;
+    lookChanged();
+}
 
-void Widget::setVisible(bool on) { _visible = on; }
+void Widget::setVisible(bool on) {
+    _visible = on;
+    lookChanged();
+}
 
 bool Widget::activating = false;
 

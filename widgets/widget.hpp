@@ -14,7 +14,19 @@
 // becomes either loses the focus, with the notice. move and resize change the
 // rectangle; the built-in widgets draw from it, so they take the new one in
 // the next frame and change nothing else with it.
+//
+// A widget's look: a Form draws every widget in every frame, except that it
+// keeps the last drawing of a widget whose look cannot have changed since,
+// and shows no new frame at all when no widget's can have. That holds for a
+// widget that tracks its look: one whose draw reads nothing but its own
+// state and the window's font, and that calls lookChanged whenever that
+// state changes. The built-in widgets do (move, resize, setEnabled and
+// setVisible included); a class derived from one of them, or a program's own
+// widget, is drawn every pass unless it says so with setTracksLook(true).
 #pragma once
+
+#include <cstdint>
+#include <typeinfo>
 
 #include "graphics.hpp"
 
@@ -29,6 +41,9 @@ protected:
 
 public:
     Widget(int x, int y, int sx, int sy);
+    // A copy is a widget of its own, with a look key of its own.
+    Widget(const Widget& other);
+    Widget& operator=(const Widget& other);
 
     // Strictly inside: the left column and top row of the rectangle do not
     // count, nor do the column and row just past it. The rectangle alone:
@@ -71,6 +86,13 @@ public:
     void setVisible(bool on);
     bool visible() const { return _visible; }
 
+    // Whether the widget tracks its look (see above): true for the built-in
+    // widgets' own classes, and for any widget after setTracksLook(true).
+    bool tracksLook() const;
+    // Names the widget's look: it changes with every lookChanged, and no
+    // other widget's key is ever the same.
+    std::uint64_t lookKey() const { return _serial << 32 | _look; }
+
 protected:
     // Inside focusChanged: whether the form that sends the notice asks the
     // built-in widgets to follow the focus (Form::setFocusActivation), so
@@ -83,9 +105,23 @@ protected:
     // black face stays black, so a greyed widget keeps its shape, dimmed.
     genv::color lookColor(int r, int g, int b) const;
 
+    // The state draw reads has changed: the next frame draws the widget again.
+    void lookChanged() { ++_look; }
+    // Says that this widget tracks its look, or no longer does. Off for a
+    // program's own widget and for classes derived from the built-in ones.
+    void setTracksLook(bool on) { _tracks = on; }
+    // For the built-in widgets' constructors: a widget whose class is this
+    // one, and no class derived from it, tracks its look.
+    void tracksLookAs(const std::type_info& own) { _trackedClass = &own; }
+
 private:
     friend class Form;
     static bool activating;  // set by the form around the notices it sends
     bool _enabled = true;
     bool _visible = true;
+    std::uint64_t _serial;
+    std::uint32_t _look = 0;
+    bool _tracks = false;
+    const std::type_info* _trackedClass = nullptr;
+    mutable signed char _isTrackedClass = -1;  // worked out on first use: -1 not yet
 };

@@ -1,7 +1,8 @@
 // Heap allocations counted with a replaced global operator new: none per
 // event in the event source, and in a pass of the demo's loop only the
-// copies of texts too long for std::string's own buffer, plus the one new
-// vector of the view when a list box scrolls.
+// copies of texts too long for std::string's own buffer in the frame it
+// shows, at most (none when it shows none), plus the one new vector of the
+// view when a list box scrolls.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -67,14 +68,17 @@ protected:
     }
     // Allocations made by one pass, less the copies of long texts, which
     // the window's record of the frame the pass showed names.
-    long pass(const event& ev, long* texts = nullptr) {
+    long pass(const event& ev, long* texts = nullptr, bool* shown = nullptr) {
+        const unsigned long frames = gout.stats().frames;
         const long before = support::allocation_count();
         loopPass(ev, w, focus, num1, num2, list1, list2);
         const long used = support::allocation_count() - before;
         long long_texts = 0;
-        for (const groutput::drawn& d : gout.last_frame())
-            if (d.kind == groutput::drawn::text && d.str.size() > std::string().capacity()) ++long_texts;
+        if (gout.stats().frames != frames)
+            for (const groutput::drawn& d : gout.last_frame())
+                if (d.kind == groutput::drawn::text && d.str.size() > std::string().capacity()) ++long_texts;
         if (texts) *texts = long_texts;
+        if (shown) *shown = gout.stats().frames != frames;
         return used - long_texts;
     }
     // Widgets live as long as the program, as in the demo: the list is never
@@ -89,27 +93,35 @@ TEST_F(DemoPass, OnlyLongTextsAllocate) {
     struct row {
         const char* what;
         event ev;
-        long view;  // the list's new view
+        long view;   // the list's new view
+        bool frame;  // the second pass shows a frame: it changes a look
     } rows[] = {
-        {"motion over nothing", {0, 590, 590, 0, 0, ev_mouse}, 0},
-        {"motion over the text box", {0, 50, 60, 0, 0, ev_mouse}, 0},
-        {"a typed letter", {'x', 0, 0, 0, 0, ev_key}, 0},
-        {"motion over the first spinner", {0, 40, 100, 0, 0, ev_mouse}, 0},
-        {"up arrow to the spinner", {key_up, 0, 0, 0, 0, ev_key}, 0},
-        {"page up to the spinner", {key_pgup, 0, 0, 0, 0, ev_key}, 0},
-        {"motion over the first list", {0, 400, 100, 0, 0, ev_mouse}, 0},
-        {"wheel down on the list", {0, 400, 100, btn_wheeldown, 0, ev_mouse}, 1},
-        {"down arrow to the list", {key_down, 0, 0, 0, 0, ev_key}, 0},
-        {"a timer event", {0, 0, 0, 0, 1234, ev_timer}, 0},
+        {"motion over nothing", {0, 590, 590, 0, 0, ev_mouse}, 0, false},
+        {"motion over the text box", {0, 50, 60, 0, 0, ev_mouse}, 0, false},
+        {"a typed letter", {'x', 0, 0, 0, 0, ev_key}, 0, false},
+        {"motion over the first spinner", {0, 40, 100, 0, 0, ev_mouse}, 0, false},
+        {"up arrow to the spinner", {key_up, 0, 0, 0, 0, ev_key}, 0, true},
+        {"page up to the spinner", {key_pgup, 0, 0, 0, 0, ev_key}, 0, true},
+        {"motion over the first list", {0, 400, 100, 0, 0, ev_mouse}, 0, false},
+        {"wheel down on the list", {0, 400, 100, btn_wheeldown, 0, ev_mouse}, 1, true},
+        {"down arrow to the list", {key_down, 0, 0, 0, 0, ev_key}, 0, true},
+        {"a timer event", {0, 0, 0, 0, 1234, ev_timer}, 0, false},
     };
     for (const auto& r : rows) {
         pass(r.ev);  // the first of a kind may warm something up
         long texts = 0;
-        const long extra = pass(r.ev, &texts);
+        bool shown = false;
+        const long extra = pass(r.ev, &texts, &shown);
         RecordProperty(r.what, static_cast<int>(extra + texts));
-        std::printf("%-32s %ld allocations, %ld of them for long texts\n", r.what, extra + texts, texts);
-        EXPECT_EQ(extra, r.view) << r.what << ": allocations beyond the " << texts << " long texts";
-        EXPECT_GT(texts, 0) << r.what << ": the form's captions are long texts";
+        std::printf("%-32s %ld allocations, %ld of them for long texts%s\n", r.what, extra + texts, texts,
+                    shown ? "" : ", no frame");
+        // a kept drawing copies its long texts into room the window already has
+        EXPECT_LE(extra, r.view) << r.what << ": allocations beyond the " << texts << " long texts";
+        EXPECT_GE(extra + texts, r.view) << r.what << ": the list's new view";
+        EXPECT_EQ(shown, r.frame) << r.what;
+        if (shown) {
+            EXPECT_GT(texts, 0) << r.what << ": the form's captions are long texts";
+        }
     }
 }
 

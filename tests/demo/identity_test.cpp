@@ -337,7 +337,7 @@ TEST(Uploads, OnlyWhatChanged) {
     struct row {
         const char* what;
         event ev;
-        long long most;  // pixels uploaded at most; 0: no upload at all
+        long long most;  // pixels uploaded at most; 0: no frame at all
     } rows[] = {
         {"motion over empty space", mouse(empty_spot, 0), 0},
         {"motion over the empty space between widgets", mouse({250, 300}, 0), 0},
@@ -352,12 +352,13 @@ TEST(Uploads, OnlyWhatChanged) {
         const auto before = gout.stats();
         pass(r.ev);
         const auto& after = gout.stats();
-        EXPECT_EQ(after.frames, before.frames + 1) << r.what;
         if (r.most == 0) {
+            // no look changed: the pass shows no frame, not even an unchanged one
+            EXPECT_EQ(after.frames, before.frames) << r.what;
             EXPECT_EQ(after.uploads, before.uploads) << r.what << ": SDL_UpdateRects or SDL_Flip called";
             EXPECT_EQ(after.uploaded, before.uploaded) << r.what;
-            EXPECT_EQ(after.unchanged, before.unchanged + 1) << r.what;
         } else {
+            EXPECT_EQ(after.frames, before.frames + 1) << r.what;
             EXPECT_EQ(after.uploads, before.uploads + 1) << r.what;
             EXPECT_GT(after.uploaded, before.uploaded) << r.what;
             EXPECT_LE(after.uploaded - before.uploaded, static_cast<unsigned long long>(r.most)) << r.what;
