@@ -82,6 +82,10 @@ void draw_frame_unshown();
 // rectangle of every pixel the text inks. mixes tells whether a glyph it
 // draws has intensities between 0 and 15.
 rect builtin_text_layout(int w, int h, int& pen_x, int& pen_y, const char* s, std::size_t n, bool& mixes);
+// Where two built-in texts drawn from the same pen start to differ: every
+// column left of the one returned holds the same pixels after either (their
+// common start, up to a line break in either; pen_x when that is nothing).
+int builtin_text_same_until(int pen_x, const char* a, std::size_t na, const char* b, std::size_t nb);
 // Draws built-in text from the pen (pen_x, pen_y), writing only inside clip.
 void builtin_text_draw(SDL_Surface* s, int pen_x, int pen_y, const char* text, std::size_t n, std::uint32_t colour,
                        const rect& clip);

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -232,14 +233,62 @@ void merge(std::vector<rect>& rs) {
 
 }  // namespace
 
+namespace {
+
+bool plain_text(const command& c) { return c.kind == op::text && c.matchable; }
+
+// The damage of the commands that the two frames do not share between the
+// same two shared ones: last's a0..a1-1 and cur's b0..b1-1. The k-th text of
+// one and the k-th of the other, drawn from the same pen in the same colour,
+// leave the same pixels where they start alike, and no other command of the
+// two ranges writes there that its own damage does not cover: they damage
+// only from where they differ on.
+void gap_damage(recorder& r, std::size_t a0, std::size_t a1, std::size_t b0, std::size_t b1) {
+    const std::vector<command>& was = r.last.cmds;
+    const std::vector<command>& now = r.cur.cmds;
+    std::size_t texts_a = 0, texts_b = 0;
+    for (std::size_t i = a0; i < a1; ++i) texts_a += plain_text(was[i]);
+    for (std::size_t i = b0; i < b1; ++i) texts_b += plain_text(now[i]);
+    const bool paired = texts_a == texts_b && texts_a > 0;
+    for (std::size_t i = a0; i < a1; ++i)
+        if (!paired || !plain_text(was[i])) r.damage.push_back(was[i].area);
+    for (std::size_t i = b0; i < b1; ++i)
+        if (!paired || !plain_text(now[i])) r.damage.push_back(now[i].area);
+    if (!paired) return;
+    std::size_t a = a0, b = b0;
+    for (std::size_t k = 0; k < texts_a; ++k, ++a, ++b) {
+        while (!plain_text(was[a])) ++a;
+        while (!plain_text(now[b])) ++b;
+        const command& x = was[a];
+        const command& y = now[b];
+        int from = INT_MIN;
+        if (x.x == y.x && x.y == y.y && x.colour == y.colour)
+            from = builtin_text_same_until(x.x, r.last.text.data() + x.at, x.len, r.cur.text.data() + y.at, y.len);
+        for (const command* c : {&x, &y}) {
+            const rect d = {std::max(c->area.x0, from), c->area.y0, c->area.x1, c->area.y1};
+            if (!d.empty()) r.damage.push_back(d);
+        }
+    }
+}
+
+}  // namespace
+
 bool damage_of(recorder& r) {
     try {
         match(r, r.last, r.cur);
         r.damage.clear();
-        for (std::size_t i = 0; i < r.last.cmds.size(); ++i)
-            if (!r.old_match[i]) r.damage.push_back(r.last.cmds[i].area);
-        for (std::size_t i = 0; i < r.cur.cmds.size(); ++i)
-            if (!r.new_match[i]) r.damage.push_back(r.cur.cmds[i].area);
+        // Shared commands come in the same order in both frames: between
+        // each two of them lies one gap of each frame.
+        const std::size_t n = r.last.cmds.size(), m = r.cur.cmds.size();
+        std::size_t i = 0, j = 0;
+        while (i < n || j < m) {
+            const std::size_t i0 = i, j0 = j;
+            while (i < n && !r.old_match[i]) ++i;
+            while (j < m && !r.new_match[j]) ++j;
+            if (i != i0 || j != j0) gap_damage(r, i0, i, j0, j);
+            if (i < n) ++i;
+            if (j < m) ++j;
+        }
     } catch (const std::bad_alloc&) {
         return false;
     }

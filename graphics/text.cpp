@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <cstring>
 
 #include "charfaces.hpp"
 #include "codepage.hpp"
@@ -159,6 +160,15 @@ rect detail::builtin_text_layout(int w, int h, int& pen_x, int& pen_y, const cha
     });
     mixes = mixed;
     return x0 < x1 ? rect{x0, y0, x1, y1} : rect{};
+}
+
+int detail::builtin_text_same_until(int pen_x, const char* a, std::size_t na, const char* b, std::size_t nb) {
+    // After a line break the text comes back to the pen's column.
+    if (std::memchr(a, '\n', na) || std::memchr(b, '\n', nb)) return pen_x;
+    std::size_t k = 0;
+    while (k < na && k < nb && a[k] == b[k]) ++k;
+    // Each glyph inks its own cell alone, and the first that differs starts no further left.
+    return static_cast<int>(std::min<long long>(pen_x + static_cast<long long>(k) * glyph_w, INT_MAX));
 }
 
 void detail::builtin_text_draw(SDL_Surface* s, int pen_x, int pen_y, const char* text, std::size_t n,

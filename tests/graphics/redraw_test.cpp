@@ -1,6 +1,7 @@
 // What a frame draws again when it differs from the last by a few commands:
 // the pixels of those commands, wherever they stand in the frame and however
-// long it is; and frames that differ in many places, whatever the comparison
+// long it is, and of a changed text only the columns from its first changed
+// letter on; and frames that differ in many places, whatever the comparison
 // makes of them, leave every pixel as drawing the whole frame would.
 #include <gtest/gtest.h>
 
@@ -130,6 +131,73 @@ TEST_P(Redraw, AFewEditsCostTheirOwnPixelsAtAnyFrameSize) {
 
 INSTANTIATE_TEST_SUITE_P(FrameSizes, Redraw, ::testing::Values(10, 1000, 100000),
                          [](const ::testing::TestParamInfo<int>& p) { return std::to_string(p.param) + "_commands"; });
+
+// A text edited in place: the frame draws again the columns from its first
+// changed letter to the end of the longer text, no more, as long as both
+// texts are one line from the same pen in the same colour; else both whole.
+struct text_case {
+    std::string what;
+    int x0, y0;  // the pen, before and after
+    std::string before;
+    int x1, y1;
+    std::string after;
+    std::uint32_t colour1;  // after; before is white
+    bool narrow;            // the damage starts at the first changed letter
+};
+
+TEST(RedrawText, AnEditedTextCostsItsColumnsFromTheFirstChange) {
+    constexpr int w = 600, h = 120, cell_w = 8, cell_h = 17;
+    ASSERT_TRUE(gout.open(w, h, false));
+    const std::string line(60, 'm');
+    const std::string changed_mid = line.substr(0, 30) + "x" + line.substr(31);
+    const std::string with_break = line.substr(0, 30) + "\n" + line.substr(30);
+    const text_case cases[] = {
+        {"a letter appended", 10, 40, line, 10, 40, line + "y", 0xFFFFFF, true},
+        {"the last letter deleted", 10, 40, line, 10, 40, line.substr(1), 0xFFFFFF, true},
+        {"a letter changed in the middle", 10, 40, line, 10, 40, changed_mid, 0xFFFFFF, true},
+        {"a letter inserted in the middle", 10, 40, line, 10, 40, line.substr(0, 30) + "x" + line.substr(30), 0xFFFFFF,
+         true},
+        {"the first letter changed", 10, 40, line, 10, 40, "x" + line.substr(1), 0xFFFFFF, true},
+        {"two lines, the second changed", 10, 40, with_break, 10, 40, with_break + "y", 0xFFFFFF, false},
+        {"another colour", 10, 40, line, 10, 40, line + "y", 0xFFFF00, false},
+        {"another pen", 10, 40, line, 11, 40, line + "y", 0xFFFFFF, false},
+    };
+    const auto draw_text = [](int x, int y, const std::string& s, std::uint32_t c) {
+        gout << move_to(0, 0) << color(16, 32, 48) << box(w, h) << move_to(x, y)
+             << color(c >> 16 & 0xFF, c >> 8 & 0xFF, c & 0xFF) << text(s);
+    };
+    const auto window = [] {
+        std::vector<std::uint32_t> px;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) px.push_back(gout.pixel(x, y));
+        return px;
+    };
+    for (const text_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        detail::forget_last_frame();
+        draw_text(c.x1, c.y1, c.after, c.colour1);
+        gout << refresh;
+        const std::vector<std::uint32_t> whole = window();
+        detail::forget_last_frame();
+        draw_text(c.x0, c.y0, c.before, 0xFFFFFF);
+        gout << refresh;
+        const groutput::frame_stats before = gout.stats();
+        draw_text(c.x1, c.y1, c.after, c.colour1);
+        gout << refresh;
+        EXPECT_EQ(window(), whole) << "the window differs from the frame drawn whole";
+        std::size_t same = 0;
+        while (same < c.before.size() && same < c.after.size() && c.before[same] == c.after[same]) ++same;
+        const unsigned long long tail =
+            static_cast<unsigned long long>(std::max(c.before.size(), c.after.size()) - same) * cell_w * cell_h;
+        const unsigned long long uploaded = gout.stats().uploaded - before.uploaded;
+        EXPECT_GT(uploaded, 0u);
+        if (c.narrow)
+            EXPECT_LE(uploaded, tail);
+        else
+            EXPECT_GT(uploaded, tail) << "drawn again from the first changed letter only";
+    }
+    ASSERT_TRUE(gout.open(600, 600, false));
+}
 
 // Frames of boxes in a few sizes, places and colours, so that many of
 // their commands equal one another, each made of the last by edits at
