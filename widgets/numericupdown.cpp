@@ -76,13 +76,17 @@ void NumericUpDown::decValue(int i) { numericValue -= i; }
 void NumericUpDown::setStringValue() {
     // Formatted as a stream formats it in the program's locale; in the
     // classic one (almost always) without building a stream.
+    // After a raw step the shown text is the part of the look that changes here.
+    const std::string before = stringValue;
     if (std::locale() == std::locale::classic()) {
         stringValue = std::to_string(numericValue);
+        if (stringValue != before) lookChanged();
         return;
     }
     std::stringstream SS;
     SS << numericValue;
     SS >> stringValue;
+    if (stringValue != before) lookChanged();
 }
 
 int NumericUpDown::getValue() const { return numericValue; }
