@@ -480,12 +480,24 @@ void groutput::end_part() {
     p.pen_x = pen_x;
     p.pen_y = pen_y;
     p.pen_color = pen_color;
+    for (std::size_t k = p.c0; k < p.c1 && !p.images; ++k) p.images = r.cur.cmds[k].image != nullptr;
     try {
         r.cur.parts.push_back(p);
     } catch (const std::bad_alloc&) {
         // Not remembered: the part is drawn again next time.
     }
 }
+
+namespace {
+
+// Room in v for n more, growing by half its size at least.
+template <typename V>
+void grow(V& v, std::size_t n) {
+    if (v.capacity() - v.size() >= n) return;
+    v.reserve(std::max(v.size() + n, v.capacity() + v.capacity() / 2));
+}
+
+}  // namespace
 
 bool groutput::keep_part(std::uint64_t key) {
     recorder& r = rec();
@@ -506,21 +518,25 @@ bool groutput::keep_part(std::uint64_t key) {
     q.t0 = f.text.size();
     q.t1 = q.t0 + t;
     try {
-        f.cmds.reserve(f.cmds.size() + n);
-        f.text.reserve(f.text.size() + t);
-        f.parts.reserve(f.parts.size() + 1);
-        r.kept.reserve(r.kept.size() + 1);
+        // Room grows by halves at least, or a frame of many kept parts would
+        // copy itself over and over.
+        grow(f.cmds, n);
+        grow(f.text, t);
+        grow(f.parts, 1);
+        grow(r.kept, 1);
     } catch (const std::bad_alloc&) {
         return false;
     }
+    f.cmds.insert(f.cmds.end(), r.last.cmds.begin() + static_cast<long>(p.c0),
+                  r.last.cmds.begin() + static_cast<long>(p.c1));
     // The text moves with the commands: each keeps its place relative to the part's.
     const std::uint32_t shift = static_cast<std::uint32_t>(q.t0 - p.t0);
-    for (std::size_t k = p.c0; k < p.c1; ++k) {
-        command c = r.last.cmds[k];
-        if (c.len) c.at += shift;
-        if (c.image) ++c.image->refcount;  // each frame frees its own reference
-        f.cmds.push_back(c);
-    }
+    if (shift != 0 || p.images)
+        for (std::size_t k = q.c0; k < q.c1; ++k) {
+            command& c = f.cmds[k];
+            if (c.len) c.at += shift;
+            if (c.image) ++c.image->refcount;  // each frame frees its own reference
+        }
     f.text.append(r.last.text, p.t0, t);
     f.bytes += p.bytes;
     f.parts.push_back(q);

@@ -40,6 +40,7 @@ struct part {
     std::uint64_t font = 0;
     int pen_x = 0, pen_y = 0;
     std::uint32_t pen_color = 0;
+    bool images = false;  // some of its commands hold an image
 };
 
 struct frame {

@@ -177,6 +177,8 @@ bool Form::showsSame(const std::vector<Widget*>& list, const Widget* marked) con
     if (!shownValid || gout.changes() != shownChanges || marked != shownMarked || background != shownBackground)
         return false;
     if (background && (backR != shownR || backG != shownG || backB != shownB)) return false;
+    // No widget's key has changed since, nor has the list: the same keys.
+    if (Widget::looksChanged() == shownLooks && list == shownList) return true;
     std::size_t k = 0;
     for (const Widget* w : list) {
         if (!w->visible()) continue;
@@ -190,6 +192,7 @@ void Form::drawFrame(const std::vector<Widget*>& list, int focusIndex) {
     const bool keep = !drawAlways && gout.recording();
     const Widget* const marked = focusMarker && focusIndex != -1 ? list[focusIndex] : nullptr;
     if (keep && showsSame(list, marked)) return;
+    const std::uint64_t looks = Widget::looksChanged();
     if (background) gout << move_to(0, 0) << color(backR, backG, backB) << box(gout.width(), gout.height());
     bool tracked = keep;
     frameKeys.clear();
@@ -212,6 +215,8 @@ void Form::drawFrame(const std::vector<Widget*>& list, int focusIndex) {
     shownValid = tracked;
     shownChanges = gout.changes();
     shownKeys.swap(frameKeys);
+    shownLooks = looks;
+    if (tracked) shownList = list;
     shownBackground = background;
     shownR = backR, shownG = backG, shownB = backB;
     shownMarked = marked;
@@ -234,9 +239,13 @@ void Form::passOver(const event& ev, const std::vector<Widget*>& list, int& focu
     // alone, on focus by click), unless a press holds it; a disabled one
     // there makes the event a miss
     if (ev.type == ev_mouse && !captured && (!focusOnClick || ev.button > 0)) {
-        int hit = -1;
-        for (int i = 0; i < static_cast<int>(list.size()); ++i)
-            if (list[i]->visible() && list[i]->is_selected(ev.pos_x, ev.pos_y)) hit = i;
+        // A built-in class's is_selected is the rectangle's, tested here
+        // without the call.
+        const auto under = [&ev](const Widget& w) {
+            return w.visible() && (w.builtInClass() ? w.inside(ev.pos_x, ev.pos_y) : w.is_selected(ev.pos_x, ev.pos_y));
+        };
+        int hit = static_cast<int>(list.size()) - 1;
+        while (hit != -1 && !under(*list[hit])) --hit;
         if (hit != -1 && list[hit]->enabled()) moveFocus(list, focusIndex, hit);
         // With focus activation a left press that misses keeps the focus, and
         // so the focused text box stays active: the press is not handed to it

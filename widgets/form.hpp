@@ -145,6 +145,9 @@ private:
     bool shownValid = false;
     unsigned long long shownChanges = 0;
     std::vector<std::uint64_t> shownKeys, frameKeys;
+    // Widget::looksChanged when the frame shown began, and its list.
+    std::uint64_t shownLooks = 0;
+    std::vector<Widget*> shownList;
     bool shownBackground = false;
     int shownR = 0, shownG = 0, shownB = 0;
     const Widget* shownMarked = nullptr;

@@ -10,7 +10,13 @@ std::uint64_t nextSerial() {
 }
 }  // namespace
 
-Widget::Widget(int x, int y, int sx, int sy) : _x(x), _y(y), _size_x(sx), _size_y(sy), _serial(nextSerial()) {}
+std::uint64_t Widget::_looksChanged = 0;
+
+// A new widget's key is one no list has shown, as a widget built where
+// another was destroyed may stand in its place in a list.
+Widget::Widget(int x, int y, int sx, int sy) : _x(x), _y(y), _size_x(sx), _size_y(sy), _serial(nextSerial()) {
+    ++_looksChanged;
+}
 
 Widget::Widget(const Widget& other)
     : _x(other._x),
@@ -21,7 +27,9 @@ Widget::Widget(const Widget& other)
       _visible(other._visible),
       _serial(nextSerial()),
       _tracks(other._tracks),
-      _trackedClass(other._trackedClass) {}
+      _trackedClass(other._trackedClass) {
+    ++_looksChanged;
+}
 
 Widget& Widget::operator=(const Widget& other) {
     _x = other._x;
@@ -37,17 +45,13 @@ Widget& Widget::operator=(const Widget& other) {
     return *this;
 }
 
-bool Widget::tracksLook() const {
-    if (_tracks) return true;
-    if (!_trackedClass) return false;
+bool Widget::ownClassTracked() const {
     // Not in the constructor, where the class is still the base's.
-    if (_isTrackedClass == -1) _isTrackedClass = typeid(*this) == *_trackedClass ? 1 : 0;
+    _isTrackedClass = _trackedClass && typeid(*this) == *_trackedClass ? 1 : 0;
     return _isTrackedClass == 1;
 }
 
-bool Widget::is_selected(int mouse_x, int mouse_y) const {
-    return _x < mouse_x && mouse_x < _x + _size_x && _y < mouse_y && mouse_y < _y + _size_y;
-}
+bool Widget::is_selected(int mouse_x, int mouse_y) const { return inside(mouse_x, mouse_y); }
 
 void Widget::draw() const {}
 

@@ -88,10 +88,13 @@ public:
 
     // Whether the widget tracks its look (see above): true for the built-in
     // widgets' own classes, and for any widget after setTracksLook(true).
-    bool tracksLook() const;
+    bool tracksLook() const { return _tracks || builtInClass(); }
     // Names the widget's look: it changes with every lookChanged, and no
     // other widget's key is ever the same.
     std::uint64_t lookKey() const { return _serial << 32 | _look; }
+    // Counts every change of any widget's look key or of what tracksLook
+    // says, from the start of the program: while it stays, no key has changed.
+    static std::uint64_t looksChanged() { return _looksChanged; }
 
 protected:
     // Inside focusChanged: whether the form that sends the notice asks the
@@ -106,17 +109,35 @@ protected:
     genv::color lookColor(int r, int g, int b) const;
 
     // The state draw reads has changed: the next frame draws the widget again.
-    void lookChanged() { ++_look; }
+    void lookChanged() {
+        ++_look;
+        ++_looksChanged;
+    }
     // Says that this widget tracks its look, or no longer does. Off for a
     // program's own widget and for classes derived from the built-in ones.
-    void setTracksLook(bool on) { _tracks = on; }
+    void setTracksLook(bool on) {
+        _tracks = on;
+        ++_looksChanged;
+    }
     // For the built-in widgets' constructors: a widget whose class is this
     // one, and no class derived from it, tracks its look.
-    void tracksLookAs(const std::type_info& own) { _trackedClass = &own; }
+    void tracksLookAs(const std::type_info& own) {
+        _trackedClass = &own;
+        _isTrackedClass = -1;
+        ++_looksChanged;
+    }
 
 private:
     friend class Form;
     static bool activating;  // set by the form around the notices it sends
+    static std::uint64_t _looksChanged;
+    bool ownClassTracked() const;
+    // The widget's class is the built-in one that named itself with
+    // tracksLookAs, none derived from it: is_selected is the rectangle's.
+    bool builtInClass() const { return _isTrackedClass == 1 || (_isTrackedClass == -1 && ownClassTracked()); }
+    bool inside(int mouse_x, int mouse_y) const {
+        return _x < mouse_x && mouse_x < _x + _size_x && _y < mouse_y && mouse_y < _y + _size_y;
+    }
     bool _enabled = true;
     bool _visible = true;
     std::uint64_t _serial;
