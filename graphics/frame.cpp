@@ -480,7 +480,11 @@ void groutput::end_part() {
     p.pen_x = pen_x;
     p.pen_y = pen_y;
     p.pen_color = pen_color;
-    for (std::size_t k = p.c0; k < p.c1 && !p.images; ++k) p.images = r.cur.cmds[k].image != nullptr;
+    p.whole = true;
+    for (std::size_t k = p.c0; k < p.c1; ++k) {
+        p.images = p.images || r.cur.cmds[k].image != nullptr;
+        p.whole = p.whole && r.cur.cmds[k].matchable;
+    }
     try {
         r.cur.parts.push_back(p);
     } catch (const std::bad_alloc&) {
@@ -524,6 +528,7 @@ bool groutput::keep_part(std::uint64_t key) {
         grow(f.text, t);
         grow(f.parts, 1);
         grow(r.kept, 1);
+        grow(r.kept_whole, 1);
     } catch (const std::bad_alloc&) {
         return false;
     }
@@ -541,6 +546,7 @@ bool groutput::keep_part(std::uint64_t key) {
     f.bytes += p.bytes;
     f.parts.push_back(q);
     r.kept.push_back({p.c0, p.c1, q.c0, q.c1});
+    r.kept_whole.push_back(p.whole && p.c0 < p.c1);
     r.keep_from = i + 1;
     pen_x = p.pen_x;
     pen_y = p.pen_y;

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <climits>
-#include <initializer_list>
 #include <cstring>
+#include <initializer_list>
 #include <new>
 #include <vector>
 
@@ -196,10 +196,14 @@ void match(recorder& r, const frame& a, const frame& b) {
     r.old_match.assign(a.cmds.size(), 0);
     r.new_match.assign(b.cmds.size(), 0);
     std::size_t a0 = 0, b0 = 0;
-    for (const match_span& k : r.kept) {
+    for (std::size_t s = 0; s < r.kept.size(); ++s) {
+        const match_span& k = r.kept[s];
         match_span_of(r, a, b, {a0, k.a0, b0, k.b0});
-        for (std::size_t i = 0; i < k.a1 - k.a0; ++i)
-            if (a.cmds[k.a0 + i].matchable) r.old_match[k.a0 + i] = r.new_match[k.b0 + i] = 1;
+        // A part every command of which matches is stepped over whole by
+        // the walk over the gaps; its commands keep no marks.
+        if (!r.kept_whole[s])
+            for (std::size_t i = 0; i < k.a1 - k.a0; ++i)
+                if (a.cmds[k.a0 + i].matchable) r.old_match[k.a0 + i] = r.new_match[k.b0 + i] = 1;
         a0 = k.a1;
         b0 = k.b1;
     }
@@ -280,16 +284,26 @@ bool damage_of(recorder& r) {
         r.damage.clear();
         // Shared commands come in the same order in both frames: between
         // each two of them lies one gap of each frame.
-        const std::size_t n = r.last.cmds.size(), m = r.cur.cmds.size();
+        // The walk goes up to each kept part matched whole, whose first
+        // commands are a shared pair as every one of its commands is, and
+        // steps over it: the same gaps as a walk over every command.
         std::size_t i = 0, j = 0;
-        while (i < n || j < m) {
-            const std::size_t i0 = i, j0 = j;
-            while (i < n && !r.old_match[i]) ++i;
-            while (j < m && !r.new_match[j]) ++j;
-            if (i != i0 || j != j0) gap_damage(r, i0, i, j0, j);
-            if (i < n) ++i;
-            if (j < m) ++j;
+        const auto walk = [&r, &i, &j](std::size_t n, std::size_t m) {
+            while (i < n || j < m) {
+                const std::size_t i0 = i, j0 = j;
+                while (i < n && !r.old_match[i]) ++i;
+                while (j < m && !r.new_match[j]) ++j;
+                if (i != i0 || j != j0) gap_damage(r, i0, i, j0, j);
+                if (i < n) ++i;
+                if (j < m) ++j;
+            }
+        };
+        for (std::size_t s = 0; s < r.kept.size(); ++s) {
+            if (!r.kept_whole[s]) continue;
+            walk(r.kept[s].a0, r.kept[s].b0);
+            i = r.kept[s].a1, j = r.kept[s].b1;
         }
+        walk(r.last.cmds.size(), r.cur.cmds.size());
     } catch (const std::bad_alloc&) {
         return false;
     }

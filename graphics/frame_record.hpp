@@ -41,6 +41,7 @@ struct part {
     int pen_x = 0, pen_y = 0;
     std::uint32_t pen_color = 0;
     bool images = false;  // some of its commands hold an image
+    bool whole = false;   // every one of its commands can be matched
 };
 
 struct frame {
@@ -111,6 +112,7 @@ struct recorder {
     // both, in order; the next part kept comes from last's parts from keep_from on.
     std::vector<match_span> kept;
     std::size_t keep_from = 0;
+    std::vector<char> kept_whole;  // for each kept part: it has commands, and every one can be matched
 
     std::vector<char> old_match, new_match;  // which commands the comparison matched
     std::vector<long> fwd, bwd;              // its paths' furthest points, one a diagonal
@@ -140,6 +142,7 @@ struct recorder {
     void new_frame() {
         in_part = false;
         kept.clear();
+        kept_whole.clear();
         keep_from = 0;
     }
     // Room for the frames of a form of some hundred widgets, so that
@@ -159,6 +162,7 @@ struct recorder {
         bwd.reserve(2 * max_half_edits + 3);
         todo.reserve(64);
         kept.reserve(1024);
+        kept_whole.reserve(1024);
         for (frame* f : {&cur, &last}) f->parts.reserve(1024);
     }
 };
