@@ -1,6 +1,7 @@
 #include "form.hpp"
 
 #include <algorithm>
+#include <climits>
 #include <cstddef>
 #include <utility>
 
@@ -222,6 +223,37 @@ void Form::drawFrame(const std::vector<Widget*>& list, int focusIndex) {
     shownMarked = marked;
 }
 
+// A built-in class's is_selected is the rectangle's: the search tests the
+// rectangles of those from a table, made again only when a look key or the
+// list has changed (a move, a resize and setVisible change the key). A
+// hidden widget's entry holds no point; another class's holds every one,
+// and the widget is asked.
+int Form::under(const std::vector<Widget*>& list, int x, int y) {
+    if (Widget::looksChanged() != hitLooks || list != hitList) {
+        hitTable.clear();
+        const auto end = [](int from, int size) {
+            return static_cast<int>(std::clamp<long long>(static_cast<long long>(from) + size, INT_MIN, INT_MAX));
+        };
+        for (const Widget* w : list) {
+            if (!w->visible())
+                hitTable.push_back({INT_MAX, INT_MAX, INT_MIN, INT_MIN, false});
+            else if (w->builtInClass())
+                hitTable.push_back({w->_x, w->_y, end(w->_x, w->_size_x), end(w->_y, w->_size_y), false});
+            else
+                hitTable.push_back({INT_MIN, INT_MIN, INT_MAX, INT_MAX, true});
+        }
+        hitList = list;
+        hitLooks = Widget::looksChanged();
+    }
+    for (int i = static_cast<int>(hitTable.size()) - 1; i >= 0; --i) {
+        const hitRect& h = hitTable[static_cast<std::size_t>(i)];
+        if (h.x0 < x && x < h.x1 && h.y0 < y && y < h.y1 &&
+            (!h.ask || list[static_cast<std::size_t>(i)]->is_selected(x, y)))
+            return i;
+    }
+    return -1;
+}
+
 void Form::passOver(const event& ev, const std::vector<Widget*>& list, int& focusIndex) {
     // Owned widgets removed by this pass are destroyed when it is over, also
     // when an action throws out of it.
@@ -239,13 +271,7 @@ void Form::passOver(const event& ev, const std::vector<Widget*>& list, int& focu
     // alone, on focus by click), unless a press holds it; a disabled one
     // there makes the event a miss
     if (ev.type == ev_mouse && !captured && (!focusOnClick || ev.button > 0)) {
-        // A built-in class's is_selected is the rectangle's, tested here
-        // without the call.
-        const auto under = [&ev](const Widget& w) {
-            return w.visible() && (w.builtInClass() ? w.inside(ev.pos_x, ev.pos_y) : w.is_selected(ev.pos_x, ev.pos_y));
-        };
-        int hit = static_cast<int>(list.size()) - 1;
-        while (hit != -1 && !under(*list[hit])) --hit;
+        const int hit = under(list, ev.pos_x, ev.pos_y);
         if (hit != -1 && list[hit]->enabled()) moveFocus(list, focusIndex, hit);
         // With focus activation a left press that misses keeps the focus, and
         // so the focused text box stays active: the press is not handed to it

@@ -153,6 +153,16 @@ private:
     const Widget* shownMarked = nullptr;
     bool showsSame(const std::vector<Widget*>& list, const Widget* marked) const;
 
+    // The last visible widget of the list whose is_selected holds at (x, y), or -1.
+    int under(const std::vector<Widget*>& list, int x, int y);
+    struct hitRect {
+        int x0, y0, x1, y1;  // strictly inside: x0 < x < x1, y0 < y < y1
+        bool ask;            // and then the widget's is_selected decides
+    };
+    std::vector<hitRect> hitTable;  // for hitList while Widget::looksChanged is hitLooks
+    std::vector<Widget*> hitList;
+    std::uint64_t hitLooks = 0;
+
     bool captured = false;  // a left press is held down on the focused widget
     int shiftsDown = 0;     // Shift keys held, for Shift+Tab
     bool running = false;   // inside run
