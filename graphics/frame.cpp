@@ -358,7 +358,14 @@ void detail::font_changed() {
 
 void detail::flush() {
     recorder& r = rec();
-    if (!recording_canvas || r.applied == r.cur.cmds.size()) return;
+    if (!recording_canvas) return;
+    if (kept_by_reference(r) && !materialize(r)) {
+        // No room for the whole frame: drawn as it stands, and dropped.
+        draw_kept_frame_directly(r);
+        r.reset();
+        return;
+    }
+    if (r.applied == r.cur.cmds.size()) return;
     draw_range(r, r.applied, r.cur.cmds.size());
     r.applied = r.cur.cmds.size();
 }
@@ -411,6 +418,30 @@ void detail::fill_rect(SDL_Surface* s, const rect& r, std::uint32_t colour) {
     for (int y = r.y0 + 1; y < r.y1; ++y) std::memcpy(row(s, y) + r.x0, first, bytes);
 }
 
+namespace {
+
+// The current frame's n commands drawn again in the damage, and that uploaded.
+void show_damage(recorder& r, std::size_t n) {
+    if (r.damage.empty()) {
+        ++r.stats.unchanged;
+        return;
+    }
+    // Never more rectangles than merge leaves: the room reserved holds them.
+    r.written.clear();
+    for (const rect& d : r.damage) {
+        rect w;
+        raster_range(r, 0, n, d, &w);
+        r.written.push_back(w);
+    }
+    upload(r, r.written);
+}
+
+}  // namespace
+
+void detail::draw_command(recorder& r, const command& c, const char* text, const rect& clip) {
+    draw_one(r, c, text, clip);
+}
+
 void groutput::refresh() {
     if (!surface) return;
     recorder& r = rec();
@@ -426,6 +457,26 @@ void groutput::refresh() {
         upload_whole(r);
         return;
     }
+    if (detail::kept_by_reference(r)) {
+        // Only what lies between the kept parts is compared, and taken into
+        // the last frame in place; the frame drawn where it changed.
+        if (detail::damage_of_kept(r) && detail::splice_into_last(r)) {
+            std::swap(r.last, r.cur);
+            show_damage(r, r.cur.cmds.size());
+            std::swap(r.last, r.cur);
+            r.cur.clear();
+            r.applied = 0;
+            r.have_last = true;
+            r.new_frame();
+            return;
+        }
+        if (!detail::materialize(r)) {
+            detail::draw_kept_frame_directly(r);
+            r.reset();
+            upload_whole(r);
+            return;
+        }
+    }
     const std::size_t n = r.cur.cmds.size();
     // Without room to compare the frames, the frame is drawn and shown whole.
     if (!r.have_last || !damage_of(r)) {
@@ -436,20 +487,12 @@ void groutput::refresh() {
         // too. It still differs from the last frame only in the damage.
         draw_range(r, r.applied, n);
         upload(r, r.damage);
-    } else if (r.damage.empty()) {
-        ++r.stats.unchanged;
     } else {
-        // Never more rectangles than merge leaves: the room reserved holds them.
-        r.written.clear();
-        for (const rect& d : r.damage) {
-            rect w;
-            raster_range(r, 0, n, d, &w);
-            r.written.push_back(w);
-        }
-        upload(r, r.written);
+        show_damage(r, n);
     }
     std::swap(r.last, r.cur);
     r.cur.clear();
+    r.last_garbage = 0;
     r.applied = 0;
     r.have_last = true;
     r.new_frame();
@@ -465,6 +508,9 @@ void groutput::begin_part(std::uint64_t key) {
     r.open.t0 = r.cur.text.size();
     r.open.bytes = r.cur.bytes;
     r.open.font = r.font_gen;
+    r.open.start_x = pen_x;
+    r.open.start_y = pen_y;
+    r.open.start_color = pen_color;
     r.open_epoch = r.epoch;
 }
 
@@ -511,10 +557,43 @@ bool groutput::keep_part(std::uint64_t key) {
     while (i < parts.size() && parts[i].key != key) ++i;
     if (i == parts.size()) return false;
     const detail::part& p = parts[i];
+    // What the drawing did may depend on the pen and the colour it started from.
+    if (p.font != r.font_gen || p.start_x != pen_x || p.start_y != pen_y || p.start_color != pen_color) return false;
+    // By reference while nothing has drawn any of the frame yet.
+    if (!r.kept_copied && r.applied == 0) {
+        const std::size_t at = r.cur.cmds.size();
+        if (!r.kept_refs.empty() && r.kept_refs.back().part + r.kept_refs.back().count == i &&
+            r.kept.back().a1 == p.c0 && r.kept.back().b0 == at && r.kept_refs.back().parts == r.cur.parts.size() &&
+            r.kept_refs.back().text == r.cur.text.size()) {
+            // the next of last's parts, right after the run: the run grows
+            detail::recorder::kept_ref& run = r.kept_refs.back();
+            ++run.count;
+            run.matchable = run.matchable && p.whole;
+            r.kept.back().a1 = p.c1;
+            r.kept_whole.back() = run.matchable && r.kept.back().a0 < p.c1;
+        } else {
+            try {
+                grow(r.kept, 1);
+                grow(r.kept_whole, 1);
+                grow(r.kept_refs, 1);
+            } catch (const std::bad_alloc&) {
+                return false;
+            }
+            r.kept.push_back({p.c0, p.c1, at, at});
+            r.kept_whole.push_back(p.whole && p.c0 < p.c1);
+            r.kept_refs.push_back({i, 1, r.cur.text.size(), r.cur.parts.size(), p.whole});
+        }
+        r.keep_from = i + 1;
+        pen_x = p.pen_x;
+        pen_y = p.pen_y;
+        pen_color = p.pen_color;
+        ++r.changes;
+        return true;
+    }
+    r.kept_copied = true;
     frame& f = r.cur;
     const std::size_t n = p.c1 - p.c0, t = p.t1 - p.t0;
-    if (p.font != r.font_gen || f.cmds.size() + n >= max_commands || f.text.size() + t >= max_text ||
-        f.bytes + p.bytes >= r.max_bytes())
+    if (f.cmds.size() + n >= max_commands || f.text.size() + t >= max_text || f.bytes + p.bytes >= r.max_bytes())
         return false;
     detail::part q = p;
     q.c0 = f.cmds.size();

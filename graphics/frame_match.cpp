@@ -311,4 +311,43 @@ bool damage_of(recorder& r) {
     return true;
 }
 
+// Kept parts stay where they are in last and take no room in cur: between
+// them lie the gaps, each compared and walked as damage_of walks the gaps
+// between parts it steps over. A kept command that cannot be matched is
+// drawn again where it lies. The gaps end at kept parts, which both frames
+// draw alike: the same reasoning holds within each.
+bool damage_of_kept(recorder& r) {
+    try {
+        r.damage.clear();
+        r.old_match.assign(r.last.cmds.size(), 0);
+        r.new_match.assign(r.cur.cmds.size(), 0);
+        std::size_t i = 0, j = 0;
+        const auto region = [&r, &i, &j](std::size_t n, std::size_t m) {
+            match_span_of(r, r.last, r.cur, {i, n, j, m});
+            while (i < n || j < m) {
+                const std::size_t i0 = i, j0 = j;
+                while (i < n && !r.old_match[i]) ++i;
+                while (j < m && !r.new_match[j]) ++j;
+                if (i != i0 || j != j0) gap_damage(r, i0, i, j0, j);
+                if (i < n) ++i;
+                if (j < m) ++j;
+            }
+        };
+        for (std::size_t s = 0; s < r.kept.size(); ++s) {
+            const match_span& k = r.kept[s];
+            region(k.a0, k.b0);
+            if (!r.kept_whole[s])
+                for (std::size_t a = k.a0; a < k.a1; ++a)
+                    if (!r.last.cmds[a].matchable) r.damage.push_back(r.last.cmds[a].area);
+            i = k.a1;
+            j = k.b0;
+        }
+        region(r.last.cmds.size(), r.cur.cmds.size());
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    merge(r.damage);
+    return true;
+}
+
 }  // namespace genv::detail

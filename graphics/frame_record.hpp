@@ -32,14 +32,16 @@ struct command {
 };
 
 // A part of a frame (groutput::begin_part): its commands c0..c1-1, their
-// text t0..t1-1 in the frame's store, what they hold, and the pen, the
-// colour and the font they were drawn with and left.
+// text t0..t1-1 in the frame's store, what they hold, the font they were
+// drawn with, and the pen and the colour they started from and left.
 struct part {
     std::uint64_t key = 0;
     std::size_t c0 = 0, c1 = 0, t0 = 0, t1 = 0, bytes = 0;
     std::uint64_t font = 0;
     int pen_x = 0, pen_y = 0;
     std::uint32_t pen_color = 0;
+    int start_x = 0, start_y = 0;  // the pen and the colour it was drawn from
+    std::uint32_t start_color = 0;
     bool images = false;  // some of its commands hold an image
     bool whole = false;   // every one of its commands can be matched
 };
@@ -113,6 +115,25 @@ struct recorder {
     std::vector<match_span> kept;
     std::size_t keep_from = 0;
     std::vector<char> kept_whole;  // for each kept part: it has commands, and every one can be matched
+    // A part is kept by reference, without copying it: its span of cur is
+    // empty, at the place it takes among cur's own commands. The first use
+    // that needs the frame whole (a read, a drop, a refresh that cannot
+    // take cur into last in place) copies the parts in (materialize), and
+    // the frame keeps the parts it keeps after that by copying them.
+    // Parts kept one after the other, whose commands follow each other in
+    // last, with nothing of cur's own between them, make one run.
+    struct kept_ref {
+        std::size_t part;   // the run's first part in last.parts
+        std::size_t count;  // its parts
+        std::size_t text;   // cur.text's size when it was kept
+        std::size_t parts;  // the number of cur's own parts then
+        bool matchable;     // every command of it can be matched
+    };
+    std::vector<kept_ref> kept_refs;
+    bool kept_copied = false;
+    frame spare;  // room for a frame rebuilt, holding nothing between uses
+    std::vector<part> spare_parts;
+    std::size_t last_garbage = 0;  // bytes of last.text that no command uses
 
     std::vector<char> old_match, new_match;  // which commands the comparison matched
     std::vector<long> fwd, bwd;              // its paths' furthest points, one a diagonal
@@ -132,6 +153,7 @@ struct recorder {
     void reset() {
         cur.clear();
         last.clear();
+        last_garbage = 0;
         applied = 0;
         have_last = false;
         new_frame();
@@ -143,6 +165,8 @@ struct recorder {
         in_part = false;
         kept.clear();
         kept_whole.clear();
+        kept_refs.clear();
+        kept_copied = false;
         keep_from = 0;
     }
     // Room for the frames of a form of some hundred widgets, so that
@@ -163,6 +187,10 @@ struct recorder {
         todo.reserve(64);
         kept.reserve(1024);
         kept_whole.reserve(1024);
+        kept_refs.reserve(1024);
+        spare_parts.reserve(1024);
+        spare.cmds.reserve(4096);
+        spare.text.reserve(1 << 16);
         for (frame* f : {&cur, &last}) f->parts.reserve(1024);
     }
 };
@@ -175,6 +203,31 @@ recorder& rec();
 // last frame and of the current one that it leaves unmatched, merged, in
 // r.damage. False when there was no room to compare the frames.
 bool damage_of(recorder& r);
+
+// The same for a frame that keeps parts by reference: only the commands
+// between the kept parts are compared.
+bool damage_of_kept(recorder& r);
+
+// Kept parts by reference (frame_kept.cpp). Whether cur holds parts kept by
+// reference that it does not copy.
+inline bool kept_by_reference(const recorder& r) { return !r.kept_copied && !r.kept_refs.empty(); }
+// Copies the parts cur keeps by reference into it, so that it holds the
+// whole frame; false when there was no room, with the frame unchanged.
+bool materialize(recorder& r);
+// Takes cur, which keeps parts by reference, into last: last's commands
+// between its kept parts become cur's own, in place where they have the same
+// number. False when there was no room, with both frames unchanged.
+bool splice_into_last(recorder& r);
+// Draws the frame that cur and the parts it keeps by reference make, in
+// order, without recording it: for when there is no room for anything else.
+void draw_kept_frame_directly(recorder& r);
+// One command drawn on the frames' surface, cut to clip (frame.cpp).
+void draw_command(recorder& r, const command& c, const char* text, const rect& clip);
+// What a command holds in a frame's bytes.
+inline std::size_t command_bytes(const command& c) {
+    return sizeof(command) + c.len +
+           (c.image ? static_cast<std::size_t>(c.image->pitch) * static_cast<std::size_t>(c.image->h) : 0);
+}
 
 // The window's uploads (window.cpp): the rectangles of the window, or all of it.
 void upload(recorder& r, const std::vector<rect>& rs);

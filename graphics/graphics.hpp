@@ -154,8 +154,9 @@ public:
     // what drawing it again would give, and the comparison passes it over.
     // It returns false, and changes nothing, when the last frame shown has no
     // part under the key after the part last kept (parts are kept in the
-    // order they were drawn), when a font was loaded on the window since, or
-    // when the frame has no room for it; the caller then draws the part
+    // order they were drawn), when the pen or the colour are not those the
+    // part's drawing started from, when a font was loaded on the window
+    // since, or when the frame has no room for it; the caller then draws the part
     // again. Keys are the caller's: one key, one drawing. A part that loads
     // a font, or whose drawing the frame's bounds cut off, is not remembered.
     void begin_part(std::uint64_t key);
