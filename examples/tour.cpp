@@ -122,7 +122,7 @@ void own_loop_part(Form& form) {
     // tour: own-loop
     event ev;
     while (gin >> ev) {
-        form.pass(ev);  // focus, handle, draw every widget, show the frame
+        form.pass(ev);  // focus, handle, draw what changed, show the frame
         if (ev.type == ev_key && ev.keycode == key_f1) save();
     }
     // end of tour part
