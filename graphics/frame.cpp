@@ -634,6 +634,45 @@ bool groutput::keep_part(std::uint64_t key) {
     return true;
 }
 
+std::size_t groutput::keep_parts(const std::uint64_t* keys, std::size_t n) {
+    recorder& r = rec();
+    if (!detail::recorded(this) || !r.have_last) return 0;
+    const std::vector<detail::part>& parts = r.last.parts;
+    std::size_t k = 0;
+    while (k < n) {
+        // Most often the part is the one right after the run kept last, from
+        // the pen that run left: the run grows by it, without the search.
+        if (!r.kept_copied && r.applied == 0 && !r.kept_refs.empty()) {
+            detail::recorder::kept_ref& run = r.kept_refs.back();
+            detail::match_span& span = r.kept.back();
+            if (span.b0 == r.cur.cmds.size() && run.parts == r.cur.parts.size() && run.text == r.cur.text.size()) {
+                const std::size_t k0 = k;
+                for (; k < n; ++k) {
+                    const std::size_t i = r.keep_from;
+                    if (i >= parts.size() || run.part + run.count != i) break;
+                    const detail::part& p = parts[i];
+                    if (p.key != keys[k] || span.a1 != p.c0 || p.font != r.font_gen || p.start_x != pen_x ||
+                        p.start_y != pen_y || p.start_color != pen_color)
+                        break;
+                    ++run.count;
+                    run.matchable = run.matchable && p.whole;
+                    span.a1 = p.c1;
+                    r.keep_from = i + 1;
+                    pen_x = p.pen_x;
+                    pen_y = p.pen_y;
+                    pen_color = p.pen_color;
+                }
+                r.kept_whole.back() = run.matchable && span.a0 < span.a1;
+                r.changes += k - k0;
+                if (k == n) break;
+            }
+        }
+        if (!keep_part(keys[k])) break;
+        ++k;
+    }
+    return k;
+}
+
 unsigned long long groutput::changes() const { return rec().changes; }
 
 void groutput::set_recording(bool on) {

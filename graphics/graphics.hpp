@@ -13,6 +13,7 @@
 // needs them and ends them after the last one (see detail::startup below).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -162,6 +163,9 @@ public:
     void begin_part(std::uint64_t key);
     void end_part();
     bool keep_part(std::uint64_t key);
+    // keep_part for keys[0], keys[1], ... in turn, up to the first it cannot
+    // keep; returns how many it kept. Cheaper than one call each.
+    std::size_t keep_parts(const std::uint64_t* keys, std::size_t n);
     // Counts what changes the window: each drawing command recorded on it,
     // each kept part, each refresh, each font loaded and each reopening. While
     // it stays the same, the window shows the frame last refreshed, with

@@ -197,19 +197,35 @@ void Form::drawFrame(const std::vector<Widget*>& list, int focusIndex) {
     if (background) gout << move_to(0, 0) << color(backR, backG, backB) << box(gout.width(), gout.height());
     bool tracked = keep;
     frameKeys.clear();
-    for (const Widget* w : list) {
-        if (!w->visible()) continue;
+    for (std::size_t i = 0; i < list.size();) {
+        const Widget* w = list[i];
+        if (!w->visible()) {
+            ++i;
+            continue;
+        }
         if (!keep || !w->tracksLook()) {
             tracked = false;
             w->draw();
+            ++i;
             continue;
         }
-        const std::uint64_t key = w->lookKey();
-        frameKeys.push_back(key);
-        if (gout.keep_part(key)) continue;
-        gout.begin_part(key);
-        w->draw();
-        gout.end_part();
+        // The visible widgets from here up to one that does not track its
+        // look: the window keeps what it can of them at once, and each one
+        // it cannot keep is drawn.
+        const std::size_t from = frameKeys.size();
+        runAt.clear();
+        for (; i < list.size() && (!list[i]->visible() || list[i]->tracksLook()); ++i) {
+            if (!list[i]->visible()) continue;
+            frameKeys.push_back(list[i]->lookKey());
+            runAt.push_back(list[i]);
+        }
+        for (std::size_t done = 0; done < runAt.size(); ++done) {
+            done += gout.keep_parts(frameKeys.data() + from + done, runAt.size() - done);
+            if (done == runAt.size()) break;
+            gout.begin_part(frameKeys[from + done]);
+            runAt[done]->draw();
+            gout.end_part();
+        }
     }
     if (marked) markFocus(*marked);
     gout << refresh;

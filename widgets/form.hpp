@@ -145,6 +145,7 @@ private:
     bool shownValid = false;
     unsigned long long shownChanges = 0;
     std::vector<std::uint64_t> shownKeys, frameKeys;
+    std::vector<const Widget*> runAt;  // the widgets of a run of frameKeys
     // Widget::looksChanged when the frame shown began, and its list.
     std::uint64_t shownLooks = 0;
     std::vector<Widget*> shownList;

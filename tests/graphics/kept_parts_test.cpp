@@ -139,24 +139,50 @@ struct start {
 };
 
 // Draws the frame on the window from the start, keeping what it can unless
-// whole, and reads a pixel after part readAfter; returns the parts kept.
-long drawFrame(const std::vector<part>& frame, const start& from, bool whole, int readAfter, maker& m) {
+// whole, and reads a pixel before part readAfter; returns the parts kept.
+// In batches, the parts between a loose one and the next, or the read, are
+// kept with one keep_parts, each it cannot keep drawn and the rest tried again.
+long drawFrame(const std::vector<part>& frame, const start& from, bool whole, bool batches, int readAfter, maker& m) {
     gout << move_to(from.x, from.y) << color(from.r, from.g, from.b);
     long kept = 0;
-    for (std::size_t i = 0; i < frame.size(); ++i) {
+    const auto drawPart = [](const part& p) {
+        gout.begin_part(p.key);
+        for (const item& it : p.items) draw(gout, it);
+        gout.end_part();
+    };
+    for (std::size_t i = 0; i < frame.size();) {
         const part& p = frame[i];
         if (static_cast<int>(i) == readAfter) (void)gout.pixel(m.below(w), m.below(h));
         if (p.loose) {
             for (const item& it : p.items) draw(gout, it);
+            ++i;
             continue;
         }
-        if (!whole && gout.keep_part(p.key)) {
-            ++kept;
+        if (whole) {
+            drawPart(p);
+            ++i;
             continue;
         }
-        gout.begin_part(p.key);
-        for (const item& it : p.items) draw(gout, it);
-        gout.end_part();
+        if (!batches) {
+            if (gout.keep_part(p.key))
+                ++kept;
+            else
+                drawPart(p);
+            ++i;
+            continue;
+        }
+        std::vector<std::uint64_t> keys;
+        std::size_t end = i;
+        while (end < frame.size() && !frame[end].loose && (end == i || static_cast<int>(end) != readAfter))
+            keys.push_back(frame[end++].key);
+        for (std::size_t done = 0; done < keys.size(); ++done) {
+            const std::size_t n = gout.keep_parts(keys.data() + done, keys.size() - done);
+            kept += static_cast<long>(n);
+            done += n;
+            if (done == keys.size()) break;
+            drawPart(frame[i + done]);
+        }
+        i = end;
     }
     gout << refresh;
     return kept;
@@ -196,14 +222,14 @@ TEST(KeptParts, FramesShowAndHoldWhatDrawingThemWholeDoes) {
             want << move_to(from.x, from.y) << color(from.r, from.g, from.b);
             for (const part& p : frame)
                 for (const item& it : p.items) draw(want, it);
-            kept += drawFrame(frame, from, false, readAfter, m);
+            kept += drawFrame(frame, from, false, step % 3 == 1, readAfter, m);
             ASSERT_EQ(firstDifference(want), "");
             ASSERT_EQ(gout.x(), want.x());
             ASSERT_EQ(gout.y(), want.y());
             if (step % 40 == 39 || step % 40 == 25) {
                 // The record of the frame kept holds what the same frame drawn whole records.
                 const std::vector<groutput::drawn> keptRecord = gout.last_frame();
-                drawFrame(frame, from, true, -1, m);
+                drawFrame(frame, from, true, false, -1, m);
                 want << move_to(from.x, from.y) << color(from.r, from.g, from.b);
                 for (const part& p : frame)
                     for (const item& it : p.items) draw(want, it);
