@@ -549,9 +549,47 @@ void grow(V& v, std::size_t n) {
 
 }  // namespace
 
+namespace {
+
+// Grows the run cur keeps by reference last by the parts of the last frame
+// that follow it under keys[0], keys[1], ..., as long as each comes right
+// after the run, its commands right after the run's, from the pen and the
+// colour the run left (moved on as it grows), and cur has drawn nothing of
+// its own since the run. Returns how many it took.
+std::size_t grow_run(recorder& r, const std::uint64_t* keys, std::size_t n, int& pen_x, int& pen_y,
+                     std::uint32_t& pen_color) {
+    if (r.kept_copied || r.applied != 0 || r.kept_refs.empty()) return 0;
+    detail::recorder::kept_ref& run = r.kept_refs.back();
+    detail::match_span& span = r.kept.back();
+    if (span.b0 != r.cur.cmds.size() || run.parts != r.cur.parts.size() || run.text != r.cur.text.size()) return 0;
+    const std::vector<detail::part>& parts = r.last.parts;
+    std::size_t k = 0;
+    for (; k < n; ++k) {
+        const std::size_t i = r.keep_from;
+        if (i >= parts.size() || run.part + run.count != i) break;
+        const detail::part& p = parts[i];
+        if (p.key != keys[k] || span.a1 != p.c0 || p.font != r.font_gen || p.start_x != pen_x || p.start_y != pen_y ||
+            p.start_color != pen_color)
+            break;
+        ++run.count;
+        run.matchable = run.matchable && p.whole;
+        span.a1 = p.c1;
+        r.keep_from = i + 1;
+        pen_x = p.pen_x;
+        pen_y = p.pen_y;
+        pen_color = p.pen_color;
+    }
+    r.kept_whole.back() = run.matchable && span.a0 < span.a1;
+    r.changes += k;
+    return k;
+}
+
+}  // namespace
+
 bool groutput::keep_part(std::uint64_t key) {
     recorder& r = rec();
     if (!detail::recorded(this) || !r.have_last) return false;
+    if (grow_run(r, &key, 1, pen_x, pen_y, pen_color) == 1) return true;
     const std::vector<detail::part>& parts = r.last.parts;
     std::size_t i = r.keep_from;
     while (i < parts.size() && parts[i].key != key) ++i;
@@ -559,73 +597,41 @@ bool groutput::keep_part(std::uint64_t key) {
     const detail::part& p = parts[i];
     // What the drawing did may depend on the pen and the colour it started from.
     if (p.font != r.font_gen || p.start_x != pen_x || p.start_y != pen_y || p.start_color != pen_color) return false;
-    // By reference while nothing has drawn any of the frame yet.
+    // By reference while nothing has drawn any of the frame yet, in a run of
+    // its own: it could not grow the last one.
     if (!r.kept_copied && r.applied == 0) {
         const std::size_t at = r.cur.cmds.size();
-        if (!r.kept_refs.empty() && r.kept_refs.back().part + r.kept_refs.back().count == i &&
-            r.kept.back().a1 == p.c0 && r.kept.back().b0 == at && r.kept_refs.back().parts == r.cur.parts.size() &&
-            r.kept_refs.back().text == r.cur.text.size()) {
-            // the next of last's parts, right after the run: the run grows
-            detail::recorder::kept_ref& run = r.kept_refs.back();
-            ++run.count;
-            run.matchable = run.matchable && p.whole;
-            r.kept.back().a1 = p.c1;
-            r.kept_whole.back() = run.matchable && r.kept.back().a0 < p.c1;
-        } else {
-            try {
-                grow(r.kept, 1);
-                grow(r.kept_whole, 1);
-                grow(r.kept_refs, 1);
-            } catch (const std::bad_alloc&) {
-                return false;
-            }
-            r.kept.push_back({p.c0, p.c1, at, at});
-            r.kept_whole.push_back(p.whole && p.c0 < p.c1);
-            r.kept_refs.push_back({i, 1, r.cur.text.size(), r.cur.parts.size(), p.whole});
+        try {
+            grow(r.kept, 1);
+            grow(r.kept_whole, 1);
+            grow(r.kept_refs, 1);
+        } catch (const std::bad_alloc&) {
+            return false;
         }
-        r.keep_from = i + 1;
-        pen_x = p.pen_x;
-        pen_y = p.pen_y;
-        pen_color = p.pen_color;
-        ++r.changes;
-        return true;
-    }
-    r.kept_copied = true;
-    frame& f = r.cur;
-    const std::size_t n = p.c1 - p.c0, t = p.t1 - p.t0;
-    if (f.cmds.size() + n >= max_commands || f.text.size() + t >= max_text || f.bytes + p.bytes >= r.max_bytes())
-        return false;
-    detail::part q = p;
-    q.c0 = f.cmds.size();
-    q.c1 = q.c0 + n;
-    q.t0 = f.text.size();
-    q.t1 = q.t0 + t;
-    try {
-        // Room grows by halves at least, or a frame of many kept parts would
-        // copy itself over and over.
-        grow(f.cmds, n);
-        grow(f.text, t);
-        grow(f.parts, 1);
-        grow(r.kept, 1);
-        grow(r.kept_whole, 1);
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
-    f.cmds.insert(f.cmds.end(), r.last.cmds.begin() + static_cast<long>(p.c0),
-                  r.last.cmds.begin() + static_cast<long>(p.c1));
-    // The text moves with the commands: each keeps its place relative to the part's.
-    const std::uint32_t shift = static_cast<std::uint32_t>(q.t0 - p.t0);
-    if (shift != 0 || p.images)
-        for (std::size_t k = q.c0; k < q.c1; ++k) {
-            command& c = f.cmds[k];
-            if (c.len) c.at += shift;
-            if (c.image) ++c.image->refcount;  // each frame frees its own reference
+        r.kept.push_back({p.c0, p.c1, at, at});
+        r.kept_whole.push_back(p.whole && p.c0 < p.c1);
+        r.kept_refs.push_back({i, 1, r.cur.text.size(), r.cur.parts.size(), p.whole});
+    } else {
+        r.kept_copied = true;
+        frame& f = r.cur;
+        const std::size_t n = p.c1 - p.c0, t = p.t1 - p.t0;
+        if (f.cmds.size() + n >= max_commands || f.text.size() + t >= max_text || f.bytes + p.bytes >= r.max_bytes())
+            return false;
+        try {
+            // Room grows by halves at least, or a frame of many kept parts would
+            // copy itself over and over.
+            grow(f.cmds, n);
+            grow(f.text, t);
+            grow(f.parts, 1);
+            grow(r.kept, 1);
+            grow(r.kept_whole, 1);
+        } catch (const std::bad_alloc&) {
+            return false;
         }
-    f.text.append(r.last.text, p.t0, t);
-    f.bytes += p.bytes;
-    f.parts.push_back(q);
-    r.kept.push_back({p.c0, p.c1, q.c0, q.c1});
-    r.kept_whole.push_back(p.whole && p.c0 < p.c1);
+        const detail::part q = detail::copy_part(f, r.last, p);
+        r.kept.push_back({p.c0, p.c1, q.c0, q.c1});
+        r.kept_whole.push_back(p.whole && p.c0 < p.c1);
+    }
     r.keep_from = i + 1;
     pen_x = p.pen_x;
     pen_y = p.pen_y;
@@ -637,37 +643,13 @@ bool groutput::keep_part(std::uint64_t key) {
 std::size_t groutput::keep_parts(const std::uint64_t* keys, std::size_t n) {
     recorder& r = rec();
     if (!detail::recorded(this) || !r.have_last) return 0;
-    const std::vector<detail::part>& parts = r.last.parts;
     std::size_t k = 0;
+    // Most often each part is the one right after the run kept last: the run
+    // grows by it, without the search; a part that starts a run of its own
+    // goes through keep_part.
     while (k < n) {
-        // Most often the part is the one right after the run kept last, from
-        // the pen that run left: the run grows by it, without the search.
-        if (!r.kept_copied && r.applied == 0 && !r.kept_refs.empty()) {
-            detail::recorder::kept_ref& run = r.kept_refs.back();
-            detail::match_span& span = r.kept.back();
-            if (span.b0 == r.cur.cmds.size() && run.parts == r.cur.parts.size() && run.text == r.cur.text.size()) {
-                const std::size_t k0 = k;
-                for (; k < n; ++k) {
-                    const std::size_t i = r.keep_from;
-                    if (i >= parts.size() || run.part + run.count != i) break;
-                    const detail::part& p = parts[i];
-                    if (p.key != keys[k] || span.a1 != p.c0 || p.font != r.font_gen || p.start_x != pen_x ||
-                        p.start_y != pen_y || p.start_color != pen_color)
-                        break;
-                    ++run.count;
-                    run.matchable = run.matchable && p.whole;
-                    span.a1 = p.c1;
-                    r.keep_from = i + 1;
-                    pen_x = p.pen_x;
-                    pen_y = p.pen_y;
-                    pen_color = p.pen_color;
-                }
-                r.kept_whole.back() = run.matchable && span.a0 < span.a1;
-                r.changes += k - k0;
-                if (k == n) break;
-            }
-        }
-        if (!keep_part(keys[k])) break;
+        k += grow_run(r, keys + k, n - k, pen_x, pen_y, pen_color);
+        if (k == n || !keep_part(keys[k])) break;
         ++k;
     }
     return k;

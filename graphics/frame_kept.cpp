@@ -78,6 +78,28 @@ void compact_text(recorder& r) {
 
 }  // namespace
 
+part copy_part(frame& to, const frame& from, const part& p) {
+    part q = p;
+    q.c0 = to.cmds.size();
+    q.c1 = q.c0 + (p.c1 - p.c0);
+    q.t0 = to.text.size();
+    q.t1 = q.t0 + (p.t1 - p.t0);
+    to.cmds.insert(to.cmds.end(), from.cmds.begin() + static_cast<long>(p.c0),
+                   from.cmds.begin() + static_cast<long>(p.c1));
+    // The text moves with the commands: each keeps its place relative to the part's.
+    const std::uint32_t shift = static_cast<std::uint32_t>(q.t0 - p.t0);
+    if (shift != 0 || p.images)
+        for (std::size_t k = q.c0; k < q.c1; ++k) {
+            command& c = to.cmds[k];
+            move_text(c, shift);
+            if (c.image) ++c.image->refcount;  // each frame frees its own reference
+        }
+    to.text.append(from.text, p.t0, p.t1 - p.t0);
+    to.bytes += p.bytes;
+    to.parts.push_back(q);
+    return q;
+}
+
 bool materialize(recorder& r) {
     if (!kept_by_reference(r)) return true;
     frame& n = r.spare;
@@ -122,24 +144,7 @@ bool materialize(recorder& r) {
         own(k.b0, run.text, run.parts);
         k.b0 = n.cmds.size();
         // part by part: the texts of a run's parts need not follow each other
-        for (std::size_t i = run.part; i < run.part + run.count; ++i) {
-            const part& p = last.parts[i];
-            part q = p;
-            q.c0 = n.cmds.size();
-            q.c1 = q.c0 + (p.c1 - p.c0);
-            q.t0 = n.text.size();
-            q.t1 = q.t0 + (p.t1 - p.t0);
-            const std::uint32_t shift = static_cast<std::uint32_t>(q.t0 - p.t0);
-            for (std::size_t j = p.c0; j < p.c1; ++j) {
-                command c = last.cmds[j];
-                move_text(c, shift);
-                if (c.image) ++c.image->refcount;  // each frame frees its own reference
-                n.cmds.push_back(c);
-            }
-            n.text.append(last.text, p.t0, p.t1 - p.t0);
-            n.bytes += p.bytes;
-            n.parts.push_back(q);
-        }
+        for (std::size_t i = run.part; i < run.part + run.count; ++i) copy_part(n, last, last.parts[i]);
         k.b1 = n.cmds.size();
     }
     own(cur.cmds.size(), cur.text.size(), cur.parts.size());

@@ -276,6 +276,19 @@ void gap_damage(recorder& r, std::size_t a0, std::size_t a1, std::size_t b0, std
     }
 }
 
+// Damages the gaps between the shared commands from last's i and cur's j up
+// to last's n and cur's m, where i and j end.
+void walk_gaps(recorder& r, std::size_t& i, std::size_t& j, std::size_t n, std::size_t m) {
+    while (i < n || j < m) {
+        const std::size_t i0 = i, j0 = j;
+        while (i < n && !r.old_match[i]) ++i;
+        while (j < m && !r.new_match[j]) ++j;
+        if (i != i0 || j != j0) gap_damage(r, i0, i, j0, j);
+        if (i < n) ++i;
+        if (j < m) ++j;
+    }
+}
+
 }  // namespace
 
 bool damage_of(recorder& r) {
@@ -288,22 +301,12 @@ bool damage_of(recorder& r) {
         // commands are a shared pair as every one of its commands is, and
         // steps over it: the same gaps as a walk over every command.
         std::size_t i = 0, j = 0;
-        const auto walk = [&r, &i, &j](std::size_t n, std::size_t m) {
-            while (i < n || j < m) {
-                const std::size_t i0 = i, j0 = j;
-                while (i < n && !r.old_match[i]) ++i;
-                while (j < m && !r.new_match[j]) ++j;
-                if (i != i0 || j != j0) gap_damage(r, i0, i, j0, j);
-                if (i < n) ++i;
-                if (j < m) ++j;
-            }
-        };
         for (std::size_t s = 0; s < r.kept.size(); ++s) {
             if (!r.kept_whole[s]) continue;
-            walk(r.kept[s].a0, r.kept[s].b0);
+            walk_gaps(r, i, j, r.kept[s].a0, r.kept[s].b0);
             i = r.kept[s].a1, j = r.kept[s].b1;
         }
-        walk(r.last.cmds.size(), r.cur.cmds.size());
+        walk_gaps(r, i, j, r.last.cmds.size(), r.cur.cmds.size());
     } catch (const std::bad_alloc&) {
         return false;
     }
@@ -324,14 +327,7 @@ bool damage_of_kept(recorder& r) {
         std::size_t i = 0, j = 0;
         const auto region = [&r, &i, &j](std::size_t n, std::size_t m) {
             match_span_of(r, r.last, r.cur, {i, n, j, m});
-            while (i < n || j < m) {
-                const std::size_t i0 = i, j0 = j;
-                while (i < n && !r.old_match[i]) ++i;
-                while (j < m && !r.new_match[j]) ++j;
-                if (i != i0 || j != j0) gap_damage(r, i0, i, j0, j);
-                if (i < n) ++i;
-                if (j < m) ++j;
-            }
+            walk_gaps(r, i, j, n, m);
         };
         for (std::size_t s = 0; s < r.kept.size(); ++s) {
             const match_span& k = r.kept[s];

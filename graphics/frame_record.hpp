@@ -218,6 +218,9 @@ bool materialize(recorder& r);
 // between its kept parts become cur's own, in place where they have the same
 // number. False when there was no room, with both frames unchanged.
 bool splice_into_last(recorder& r);
+// Appends a copy of part p of frame from, its commands, text and images, to
+// frame to, whose room holds it, and returns the copy's place there.
+part copy_part(frame& to, const frame& from, const part& p);
 // Draws the frame that cur and the parts it keeps by reference make, in
 // order, without recording it: for when there is no room for anything else.
 void draw_kept_frame_directly(recorder& r);

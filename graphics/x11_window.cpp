@@ -64,6 +64,13 @@ bool host_is_lsb_first() {
     return first == 1;
 }
 
+// An image over pixels it does not own (the segment's or SDL's), let go
+// without them.
+void drop_image(XImage* image) {
+    image->data = nullptr;
+    XDestroyImage(image);
+}
+
 // Once SDL's video has stopped its display is closed, and everything the
 // server held for us with it; only our own memory is left to free.
 void release() {
@@ -76,10 +83,7 @@ void release() {
         }
         if (!direct.borrowed) shmdt(direct.segment.shmaddr);
     }
-    if (direct.image) {
-        direct.image->data = nullptr;  // the pixels are the segment's or SDL's
-        XDestroyImage(direct.image);
-    }
+    if (direct.image) drop_image(direct.image);
     if (direct.own) SDL_FreeSurface(direct.own);
     if (direct.gc && display_open) XFreeGC(direct.display, direct.gc);
     const unsigned long waits = direct.waits;
@@ -120,6 +124,15 @@ bool attach(Display* d) {
     return attached;
 }
 
+// The image the uploads go through, over the pixels the frames are drawn on
+// in drawn. The words are the machine's own; Xlib swaps them for a server
+// of the other order.
+void use_image(XImage* image, SDL_Surface* drawn) {
+    image->byte_order = host_is_lsb_first() ? LSBFirst : MSBFirst;
+    direct.image = image;
+    direct.drawn = drawn;
+}
+
 // The window's pixels in a shared segment: an image over it and a surface
 // of the canvas's layout drawn on in its place. False, with nothing left
 // behind, where the server cannot share memory.
@@ -157,15 +170,12 @@ bool open_shared(Display* d, const XWindowAttributes& a, int w, int h) {
             XSync(d, False);
         }
         shmdt(mem);
-        image->data = nullptr;
-        XDestroyImage(image);
+        drop_image(image);
         direct.segment = {};
         return false;
     }
-    image->byte_order = host_is_lsb_first() ? LSBFirst : MSBFirst;
-    direct.image = image;
+    use_image(image, own);
     direct.own = own;
-    direct.drawn = own;
     direct.shared = true;
     return true;
 }
@@ -212,14 +222,11 @@ bool open_sdl_shared(Display* d, const XWindowAttributes& a, SDL_Surface* window
     direct.segment.shmaddr = start;
     direct.segment.readOnly = True;
     if (image->bits_per_pixel != 32 || image->bytes_per_line != window->pitch || !attach(d)) {
-        image->data = nullptr;
-        XDestroyImage(image);
+        drop_image(image);
         direct.segment = {};
         return false;
     }
-    image->byte_order = host_is_lsb_first() ? LSBFirst : MSBFirst;
-    direct.image = image;
-    direct.drawn = window;
+    use_image(image, window);
     direct.shared = true;
     direct.borrowed = true;
     return true;
@@ -232,14 +239,10 @@ bool open_plain(Display* d, const XWindowAttributes& a, SDL_Surface* window) {
                      static_cast<unsigned>(window->w), static_cast<unsigned>(window->h), 32, window->pitch);
     if (!image) return false;
     if (image->bits_per_pixel != 32) {
-        image->data = nullptr;
-        XDestroyImage(image);
+        drop_image(image);
         return false;
     }
-    // The words are the machine's own; Xlib swaps them for a server of the other order.
-    image->byte_order = host_is_lsb_first() ? LSBFirst : MSBFirst;
-    direct.image = image;
-    direct.drawn = window;
+    use_image(image, window);
     return true;
 }
 

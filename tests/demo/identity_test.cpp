@@ -8,7 +8,6 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <functional>
 #include <iostream>
 #include <string>
@@ -18,6 +17,7 @@
 #include "demo_form.hpp"
 #include "frame.hpp"
 #include "graphics.hpp"
+#include "support.hpp"
 #include "widget.hpp"
 
 using namespace genv;
@@ -223,21 +223,7 @@ std::vector<Widget*>& new_form() {
 }
 
 // The window's own pixels as they are, in its own layout.
-std::vector<std::uint32_t> window_words() {
-    const SDL_Surface* s = SDL_GetVideoSurface();
-    std::vector<std::uint32_t> out;
-    if (!s) return out;
-    const int bpp = s->format->BytesPerPixel;
-    for (int y = 0; y < s->h; ++y) {
-        const auto* row = static_cast<const std::uint8_t*>(s->pixels) + static_cast<long>(y) * s->pitch;
-        for (int x = 0; x < s->w; ++x) {
-            std::uint32_t v = 0;
-            std::memcpy(&v, row + x * bpp, static_cast<std::size_t>(bpp));
-            out.push_back(v);
-        }
-    }
-    return out;
-}
+std::vector<std::uint32_t> window_words() { return support::surface_words(SDL_GetVideoSurface()); }
 
 struct record {
     film canvas, window;

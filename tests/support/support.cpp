@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <sstream>
 #include <system_error>
@@ -161,6 +162,21 @@ TempDir::~TempDir() {
     std::error_code ec;
     std::filesystem::permissions(dir, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ec);
     std::filesystem::remove_all(dir, ec);
+}
+
+std::vector<std::uint32_t> surface_words(const SDL_Surface* s) {
+    std::vector<std::uint32_t> out;
+    if (!s) return out;
+    const int bpp = s->format->BytesPerPixel;
+    for (int y = 0; y < s->h; ++y) {
+        const auto* row = static_cast<const std::uint8_t*>(s->pixels) + static_cast<long>(y) * s->pitch;
+        for (int x = 0; x < s->w; ++x) {
+            std::uint32_t v = 0;
+            std::memcpy(&v, row + x * bpp, static_cast<std::size_t>(bpp));
+            out.push_back(v);
+        }
+    }
+    return out;
 }
 
 }  // namespace support

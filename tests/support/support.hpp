@@ -17,6 +17,7 @@
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "graphics.hpp"
 #include "testing.hpp"
@@ -151,6 +152,10 @@ public:
 private:
     std::filesystem::path dir;
 };
+
+// A surface's pixels row by row, without the padding at the rows' ends, each
+// in a word of its own however many bytes it takes; empty without a surface.
+std::vector<std::uint32_t> surface_words(const SDL_Surface* s);
 
 }  // namespace support
 

@@ -12,7 +12,6 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <functional>
 #include <memory>
 #include <random>
@@ -477,22 +476,6 @@ struct canvasSurface : canvas {
     }
 };
 
-// The words of a surface's rows, bytesPerPixel bytes each.
-std::vector<std::uint32_t> wordsOf(const SDL_Surface* s) {
-    std::vector<std::uint32_t> out;
-    if (!s) return out;
-    const int bpp = s->format->BytesPerPixel;
-    for (int y = 0; y < s->h; ++y) {
-        const auto* row = static_cast<const std::uint8_t*>(s->pixels) + static_cast<long>(y) * s->pitch;
-        for (int x = 0; x < s->w; ++x) {
-            std::uint32_t v = 0;
-            std::memcpy(&v, row + x * bpp, static_cast<std::size_t>(bpp));
-            out.push_back(v);
-        }
-    }
-    return out;
-}
-
 // A hash of a surface's rows where they are, without the padding at their
 // ends: one per row from the library's hash of bytes, combined.
 std::uint64_t hashOf(const SDL_Surface* s) {
@@ -577,8 +560,8 @@ outcome play(const setup& s, int bpp, bool drawAlways, int stopAt = -1) {
         out.samples.push_back({hashOf(canvas), hashOf(window), gout.x(), gout.y()});
         out.steps.push_back(std::move(what));
         if (step == stopAt) {
-            out.canvasAt = wordsOf(canvas);
-            out.windowAt = wordsOf(window);
+            out.canvasAt = support::surface_words(canvas);
+            out.windowAt = support::surface_words(window);
             break;
         }
     }
