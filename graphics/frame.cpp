@@ -44,6 +44,7 @@ recorder& rec() {
 
 namespace {
 
+using detail::block_commands;
 using detail::command;
 using detail::cover_reach;
 using detail::frame;
@@ -151,16 +152,30 @@ bool pieces_of(recorder& r, std::size_t i, std::size_t b, const rect& clip) {
 }
 
 // Which of commands begin..end-1 meet clip, in r.hits, and which of those
-// are boxes, in r.boxes. False when there is no room to note that.
+// are boxes, in r.boxes, skipping the blocks that do not meet it where the
+// frame's blocks are up to end. False when there is no room to note that.
 bool commands_meeting(recorder& r, std::size_t begin, std::size_t end, const rect& clip) {
+    const frame& f = r.cur;
+    const bool by_blocks = f.indexed >= end;
     try {
         r.hits.clear();
         r.boxes.clear();
-        for (std::size_t i = begin; i < end; ++i) {
-            const command& c = r.cur.cmds[i];
-            if (!meets(c.area, clip)) continue;
-            r.hits.push_back(static_cast<std::uint32_t>(i));
-            if (c.kind == op::box) r.boxes.push_back(static_cast<std::uint32_t>(i));
+        for (std::size_t i = begin; i < end;) {
+            std::size_t stop = end;
+            if (by_blocks) {
+                const std::size_t k = i / block_commands;
+                stop = std::min(end, (k + 1) * block_commands);
+                if (!meets(f.blocks[k], clip)) {
+                    i = stop;
+                    continue;
+                }
+            }
+            for (; i < stop; ++i) {
+                const command& c = f.cmds[i];
+                if (!meets(c.area, clip)) continue;
+                r.hits.push_back(static_cast<std::uint32_t>(i));
+                if (c.kind == op::box) r.boxes.push_back(static_cast<std::uint32_t>(i));
+            }
         }
         return true;
     } catch (const std::bad_alloc&) {
@@ -382,6 +397,37 @@ void detail::forget(const canvas* c) {
     r.set_recording();
 }
 
+namespace {
+
+rect block_area(const frame& f, std::size_t k, std::size_t end) {
+    rect a;
+    for (std::size_t i = k * block_commands, stop = std::min(end, i + block_commands); i < stop; ++i)
+        a = join(a, f.cmds[i].area);
+    return a;
+}
+
+}  // namespace
+
+bool detail::index_blocks(frame& f) {
+    const std::size_t n = f.cmds.size();
+    if (f.indexed > n) f.indexed = 0;
+    try {
+        f.blocks.resize((n + block_commands - 1) / block_commands);
+    } catch (const std::bad_alloc&) {
+        f.indexed = 0;
+        return false;
+    }
+    for (std::size_t k = f.indexed / block_commands; k < f.blocks.size(); ++k) f.blocks[k] = block_area(f, k, n);
+    f.indexed = n;
+    return true;
+}
+
+void detail::reindex_blocks(frame& f, std::size_t a0, std::size_t a1) {
+    const std::size_t end = std::min(a1, f.indexed);
+    if (a0 >= end) return;
+    for (std::size_t k = a0 / block_commands; k * block_commands < end; ++k) f.blocks[k] = block_area(f, k, f.indexed);
+}
+
 void detail::forget_last_frame() { rec().have_last = false; }
 
 void detail::draw_frame_unshown() {
@@ -427,7 +473,9 @@ void show_damage(recorder& r, std::size_t n) {
         return;
     }
     // Never more rectangles than merge leaves: the room reserved holds them.
+    // Without room for the blocks, each rectangle is looked for in every command.
     r.written.clear();
+    detail::index_blocks(r.cur);
     for (const rect& d : r.damage) {
         rect w;
         raster_range(r, 0, n, d, &w);
@@ -563,22 +611,35 @@ std::size_t grow_run(recorder& r, const std::uint64_t* keys, std::size_t n, int&
     detail::match_span& span = r.kept.back();
     if (span.b0 != r.cur.cmds.size() || run.parts != r.cur.parts.size() || run.text != r.cur.text.size()) return 0;
     const std::vector<detail::part>& parts = r.last.parts;
-    std::size_t k = 0;
-    for (; k < n; ++k) {
-        const std::size_t i = r.keep_from;
-        if (i >= parts.size() || run.part + run.count != i) break;
-        const detail::part& p = parts[i];
-        if (p.key != keys[k] || span.a1 != p.c0 || p.font != r.font_gen || p.start_x != pen_x || p.start_y != pen_y ||
-            p.start_color != pen_color)
+    const std::size_t from = r.keep_from;
+    if (run.part + run.count != from || from >= parts.size()) return 0;
+    // The run's end and the pen in locals while it grows: one compare of the
+    // key and of where the part starts per part.
+    std::size_t a1 = span.a1;
+    int x = pen_x, y = pen_y;
+    std::uint32_t colour = pen_color;
+    bool matchable = run.matchable;
+    const std::uint64_t font = r.font_gen;
+    const std::size_t stop = from + std::min(n, parts.size() - from);
+    std::size_t i = from;
+    for (const detail::part* p = parts.data() + from; i < stop; ++i, ++p) {
+        if (p->key != keys[i - from] || p->c0 != a1 || p->font != font || p->start_x != x || p->start_y != y ||
+            p->start_color != colour)
             break;
-        ++run.count;
-        run.matchable = run.matchable && p.whole;
-        span.a1 = p.c1;
-        r.keep_from = i + 1;
-        pen_x = p.pen_x;
-        pen_y = p.pen_y;
-        pen_color = p.pen_color;
+        a1 = p->c1;
+        x = p->pen_x;
+        y = p->pen_y;
+        colour = p->pen_color;
+        matchable = matchable && p->whole;
     }
+    const std::size_t k = i - from;
+    run.count += k;
+    run.matchable = matchable;
+    span.a1 = a1;
+    r.keep_from = i;
+    pen_x = x;
+    pen_y = y;
+    pen_color = colour;
     r.kept_whole.back() = run.matchable && span.a0 < span.a1;
     r.changes += k;
     return k;
@@ -647,9 +708,16 @@ std::size_t groutput::keep_parts(const std::uint64_t* keys, std::size_t n) {
     // Most often each part is the one right after the run kept last: the run
     // grows by it, without the search; a part that starts a run of its own
     // goes through keep_part.
+    const std::vector<detail::part>& parts = r.last.parts;
     while (k < n) {
         k += grow_run(r, keys + k, n - k, pen_x, pen_y, pen_color);
-        if (k == n || !keep_part(keys[k])) break;
+        if (k == n) break;
+        // A key that is not the next part's, followed by the key of the part
+        // after that, most often names a drawing that changed: it is not
+        // looked for in the rest of the frame.
+        const std::size_t i = r.keep_from;
+        if (k + 1 < n && i + 1 < parts.size() && parts[i].key != keys[k] && parts[i + 1].key == keys[k + 1]) break;
+        if (!keep_part(keys[k])) break;
         ++k;
     }
     return k;

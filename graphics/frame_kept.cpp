@@ -156,6 +156,7 @@ bool materialize(recorder& r) {
     r.spare.text.clear();
     r.spare.parts.clear();
     r.spare.bytes = 0;
+    r.spare.indexed = 0;
     r.kept_copied = true;
     return true;
 }
@@ -211,12 +212,14 @@ bool splice_into_last(recorder& r) {
             else
                 parts.push_back(q);
         }
-        if (cmds_in_place)
+        if (cmds_in_place) {
             std::copy(cur.cmds.begin() + static_cast<long>(g.b0), cur.cmds.begin() + static_cast<long>(g.b1),
                       last.cmds.begin() + static_cast<long>(g.a0));
-        else
+            reindex_blocks(last, g.a0, g.a1);
+        } else {
             r.spare.cmds.insert(r.spare.cmds.end(), cur.cmds.begin() + static_cast<long>(g.b0),
                                 cur.cmds.begin() + static_cast<long>(g.b1));
+        }
         at += g.b1 - g.b0;
         if (s == r.kept.size()) return;
         // the kept run, moved as its commands are
@@ -238,7 +241,9 @@ bool splice_into_last(recorder& r) {
     });
     if (!cmds_in_place) {
         last.cmds.swap(r.spare.cmds);
+        last.indexed = 0;
         r.spare.cmds.clear();  // the images moved with the commands
+        r.spare.indexed = 0;
     }
     if (!parts_in_place) {
         last.parts.swap(parts);

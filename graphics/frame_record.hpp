@@ -46,11 +46,20 @@ struct part {
     bool whole = false;   // every one of its commands can be matched
 };
 
+// The commands of a frame in blocks of this many, for the search of those
+// that meet a rectangle: it skips every block whose rectangle does not.
+constexpr std::size_t block_commands = 16;
+
 struct frame {
     std::vector<command> cmds;
     std::string text;
     std::size_t bytes = 0;    // what the commands hold: themselves, their text and their images
     std::vector<part> parts;  // in drawing order, never overlapping
+    // Block k holds every pixel that commands k * block_commands .. up to
+    // (k + 1) * block_commands - 1 write, of the first `indexed` commands
+    // (index_blocks); whoever replaces commands below that says so.
+    std::vector<rect> blocks;
+    std::size_t indexed = 0;
     void clear() {
         for (command& c : cmds)
             if (c.image) SDL_FreeSurface(c.image);
@@ -58,8 +67,14 @@ struct frame {
         text.clear();
         parts.clear();
         bytes = 0;
+        indexed = 0;
     }
 };
+
+// Brings f's blocks up to all of its commands; false when there was no room.
+bool index_blocks(frame& f);
+// Commands a0..a1-1 of f were overwritten in place: their blocks are made again.
+void reindex_blocks(frame& f, std::size_t a0, std::size_t a1);
 
 // A frame that grows this big (a program that draws on the window and reads
 // it back without refreshing, or copies onto it over and over) is drawn and
@@ -191,7 +206,10 @@ struct recorder {
         spare_parts.reserve(1024);
         spare.cmds.reserve(4096);
         spare.text.reserve(1 << 16);
-        for (frame* f : {&cur, &last}) f->parts.reserve(1024);
+        for (frame* f : {&cur, &last}) {
+            f->parts.reserve(1024);
+            f->blocks.reserve(4096 / block_commands);
+        }
     }
 };
 

@@ -214,10 +214,14 @@ void Form::drawFrame(const std::vector<Widget*>& list, int focusIndex) {
         // it cannot keep is drawn.
         const std::size_t from = frameKeys.size();
         runAt.clear();
-        for (; i < list.size() && (!list[i]->visible() || list[i]->tracksLook()); ++i) {
-            if (!list[i]->visible()) continue;
-            frameKeys.push_back(list[i]->lookKey());
-            runAt.push_back(list[i]);
+        // Nothing of a widget's own runs in this loop: the list stays as it is.
+        Widget* const* const at = list.data();
+        for (const std::size_t count = list.size(); i < count; ++i) {
+            const Widget* v = at[i];
+            if (!v->visible()) continue;
+            if (!v->tracksLook()) break;
+            frameKeys.push_back(v->lookKey());
+            runAt.push_back(v);
         }
         for (std::size_t done = 0; done < runAt.size(); ++done) {
             done += gout.keep_parts(frameKeys.data() + from + done, runAt.size() - done);
