@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <cwchar>
 #include <new>
 #include <string>
 #include <utility>
@@ -441,27 +442,46 @@ void detail::draw_frame_unshown() {
     ++r.changes;
 }
 
-// The first row word by word and then by doubling copies, the others as
-// copies of the first: library copies run at the machine's store rate,
-// which a loop of word stores does not reach unless the compiler widens it.
+// A colour of four equal bytes by memset; any other by wmemset where a
+// wide character is a word (it is on the systems SDL's X11 driver runs on),
+// else the first row word by word and then by doubling copies, the others
+// as copies of the first. The library's fills run at the machine's store
+// rate, which a loop of word stores does not reach unless the compiler
+// widens it; a rectangle of whole rows of a surface without padding is one
+// fill.
 void detail::fill_rect(SDL_Surface* s, const rect& r, std::uint32_t colour) {
     surface_lock lock(s);
     if (!lock.ok() || r.empty()) return;
     const std::size_t n = static_cast<std::size_t>(r.x1 - r.x0), bytes = n * 4;
+    const bool whole_rows = r.x0 == 0 && bytes == static_cast<std::size_t>(s->pitch);
+    const std::size_t rows = static_cast<std::size_t>(r.y1 - r.y0);
     std::uint32_t* first = row(s, r.y0) + r.x0;
     const std::uint8_t b = colour & 0xFF;
     if (colour == 0x01010101u * b) {
+        if (whole_rows) {
+            std::memset(first, b, bytes * rows);
+            return;
+        }
         for (int y = r.y0; y < r.y1; ++y) std::memset(row(s, y) + r.x0, b, bytes);
         return;
     }
-    std::size_t k = std::min<std::size_t>(n, 16);
-    for (std::size_t i = 0; i < k; ++i) first[i] = colour;
-    while (k < n) {
-        const std::size_t m = std::min(k, n - k);
-        std::memcpy(first + k, first, m * 4);
-        k += m;
+    if constexpr (sizeof(wchar_t) == sizeof(std::uint32_t)) {
+        const wchar_t w = static_cast<wchar_t>(colour);
+        if (whole_rows) {
+            std::wmemset(reinterpret_cast<wchar_t*>(first), w, n * rows);
+            return;
+        }
+        for (int y = r.y0; y < r.y1; ++y) std::wmemset(reinterpret_cast<wchar_t*>(row(s, y) + r.x0), w, n);
+    } else {
+        std::size_t k = std::min<std::size_t>(n, 16);
+        for (std::size_t i = 0; i < k; ++i) first[i] = colour;
+        while (k < n) {
+            const std::size_t m = std::min(k, n - k);
+            std::memcpy(first + k, first, m * 4);
+            k += m;
+        }
+        for (int y = r.y0 + 1; y < r.y1; ++y) std::memcpy(row(s, y) + r.x0, first, bytes);
     }
-    for (int y = r.y0 + 1; y < r.y1; ++y) std::memcpy(row(s, y) + r.x0, first, bytes);
 }
 
 namespace {
