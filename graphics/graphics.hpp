@@ -164,7 +164,11 @@ public:
     void end_part();
     bool keep_part(std::uint64_t key);
     // keep_part for keys[0], keys[1], ... in turn, up to the first it cannot
-    // keep; returns how many it kept. Cheaper than one call each.
+    // keep; returns how many it kept. Cheaper than one call each. It also
+    // stops, without looking for it, at a key that is not the next part's
+    // while the key after it is the part after that's: most often a drawing
+    // that changed, under a key the last frame does not hold. The caller
+    // draws that part and goes on with the keys after it.
     std::size_t keep_parts(const std::uint64_t* keys, std::size_t n);
     // Counts what changes the window: each drawing command recorded on it,
     // each kept part, each refresh, each font loaded and each reopening. While

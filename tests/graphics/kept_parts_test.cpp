@@ -246,4 +246,67 @@ TEST(KeptParts, FramesShowAndHoldWhatDrawingThemWholeDoes) {
     ASSERT_TRUE(gout.open(600, 600, false));
 }
 
+// The frame of cards under keys, drawn in order on a black window: each a
+// square in a place and a colour of its own, and each leaving the pen and
+// the colour as it found them, so that any card can follow any other.
+void drawCard(canvas& c, std::uint64_t key) {
+    const int k = static_cast<int>(key);
+    c << move_to(4 + (k % 8) * 18, 4 + (k / 8) * 18) << color(40 * (k % 6), 255 - 30 * (k % 8), 90) << box(14, 14);
+    c << move_to(0, 0) << color(0, 0, 0);
+}
+
+void drawCards(canvas& c, const std::vector<std::uint64_t>& keys) {
+    c << move_to(0, 0) << color(0, 0, 0) << box(w, h) << move_to(0, 0);
+    for (const std::uint64_t k : keys) drawCard(c, k);
+}
+
+// keep_parts keeps up to a card that changed, moved or is new, and goes on
+// after the caller has drawn it. A key that is not the next card's while the
+// key after it is the card after that's is taken for a changed drawing and
+// not looked for further on, so a card moved before the one it followed is
+// drawn again and the cards after it are kept.
+TEST(KeptParts, KeepingStopsAtACardThatChangedAndGoesOnAfterIt) {
+    struct frames {
+        std::vector<std::uint64_t> last, now;
+        std::vector<std::size_t> kept;  // what each keep_parts keeps
+    };
+    const frames cases[] = {
+        {{1, 2, 3, 4}, {1, 9, 3, 4}, {1, 2}},     // 2 changed into 9
+        {{1, 2, 3, 4}, {1, 3, 4}, {3}},           // 2 gone
+        {{1, 2, 3, 4}, {1, 5, 2, 3, 4}, {1, 3}},  // 5 new
+        {{1, 2, 3, 4}, {9, 8, 3, 4}, {0, 0, 2}},  // 1 and 2 changed
+        {{1, 2, 3, 4}, {1, 4, 3}, {1, 1}},        // 4 moved before 3: drawn again
+    };
+    ASSERT_TRUE(gout.open(w, h, false));
+    gout.set_recording(true);
+    canvas want(w, h);
+    for (const frames& f : cases) {
+        SCOPED_TRACE(::testing::PrintToString(f.now));
+        gout << move_to(0, 0) << color(0, 0, 0) << box(w, h) << move_to(0, 0);
+        for (const std::uint64_t k : f.last) {
+            gout.begin_part(k);
+            drawCard(gout, k);
+            gout.end_part();
+        }
+        gout << refresh;
+
+        gout << move_to(0, 0) << color(0, 0, 0) << box(w, h) << move_to(0, 0);
+        std::vector<std::size_t> kept;
+        for (std::size_t done = 0; done < f.now.size(); ++done) {
+            const std::size_t n = gout.keep_parts(f.now.data() + done, f.now.size() - done);
+            kept.push_back(n);
+            done += n;
+            if (done == f.now.size()) break;
+            gout.begin_part(f.now[done]);
+            drawCard(gout, f.now[done]);
+            gout.end_part();
+        }
+        gout << refresh;
+        EXPECT_EQ(kept, f.kept);
+        drawCards(want, f.now);
+        ASSERT_EQ(firstDifference(want), "");
+    }
+    ASSERT_TRUE(gout.open(600, 600, false));
+}
+
 }  // namespace
