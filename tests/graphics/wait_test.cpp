@@ -74,14 +74,22 @@ event nth_motion_ev(int n) { return mouse_ev(0, n % 500, n / 500); }
 // Ends the process with a message unless cancelled within the given time.
 class watchdog {
 public:
-    watchdog(int seconds, const char* what)
-        : thread_([this, seconds, what] {
-              std::unique_lock<std::mutex> lock(m_);
-              if (!cv_.wait_for(lock, std::chrono::seconds(seconds), [this] { return done_; })) {
-                  std::fprintf(stderr, "watchdog: %s did not happen within %d s\n", what, seconds);
-                  std::_Exit(3);
-              }
-          }) {}
+    // The kernel hands a signal sent to the process to any thread that does
+    // not block it: the watchdog's thread is made with every signal blocked,
+    // so that those the tests send reach the threads under test.
+    watchdog(int seconds, const char* what) {
+        sigset_t all, old;
+        sigfillset(&all);
+        pthread_sigmask(SIG_SETMASK, &all, &old);
+        thread_ = std::thread([this, seconds, what] {
+            std::unique_lock<std::mutex> lock(m_);
+            if (!cv_.wait_for(lock, std::chrono::seconds(seconds), [this] { return done_; })) {
+                std::fprintf(stderr, "watchdog: %s did not happen within %d s\n", what, seconds);
+                std::_Exit(3);
+            }
+        });
+        pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    }
     ~watchdog() {
         {
             std::lock_guard<std::mutex> lock(m_);
