@@ -266,19 +266,6 @@ record play(int bpp, bool recording) {
     return out;
 }
 
-std::string first_difference(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b, int width) {
-    if (a.size() != b.size()) return "sizes " + std::to_string(a.size()) + " and " + std::to_string(b.size());
-    std::size_t n = 0, first = 0;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (a[i] != b[i] && n++ == 0) first = i;
-    if (n == 0) return "";
-    char buf[160];
-    std::snprintf(buf, sizeof buf, "%zu pixels differ, the first at (%zu, %zu): 0x%08X drawn at once, 0x%08X recorded",
-                  n, first % static_cast<std::size_t>(width), first / static_cast<std::size_t>(width),
-                  static_cast<unsigned>(a[first]), static_cast<unsigned>(b[first]));
-    return buf;
-}
-
 class Identity : public ::testing::TestWithParam<int> {};
 
 TEST_P(Identity, RecordedFramesLeaveTheWindowAsDrawingAtOnceDoes) {
@@ -288,8 +275,10 @@ TEST_P(Identity, RecordedFramesLeaveTheWindowAsDrawingAtOnceDoes) {
     const std::vector<step> steps = session();
     int failures = 0;
     for (std::size_t k = 0; k < steps.size() && failures < 5; ++k) {
-        const std::string canvas = first_difference(at_once.canvas.play(k), recorded.canvas.play(k), 600);
-        const std::string window = first_difference(at_once.window.play(k), recorded.window.play(k), 600);
+        const std::string canvas = support::first_difference(at_once.canvas.play(k), recorded.canvas.play(k), 600,
+                                                             "drawn at once", "recorded");
+        const std::string window = support::first_difference(at_once.window.play(k), recorded.window.play(k), 600,
+                                                             "drawn at once", "recorded");
         if (!canvas.empty() || !window.empty() || at_once.pens[k] != recorded.pens[k]) ++failures;
         EXPECT_EQ(canvas, "") << "step " << k << ", " << steps[k].what << ": the canvas";
         EXPECT_EQ(window, "") << "step " << k << ", " << steps[k].what << ": the window";

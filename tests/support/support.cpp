@@ -179,4 +179,18 @@ std::vector<std::uint32_t> surface_words(const SDL_Surface* s) {
     return out;
 }
 
+std::string first_difference(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b, int width,
+                             const char* one, const char* other) {
+    if (a.size() != b.size()) return "sizes " + std::to_string(a.size()) + " and " + std::to_string(b.size());
+    std::size_t n = 0, first = 0;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i] && n++ == 0) first = i;
+    if (n == 0) return "";
+    const std::size_t w = static_cast<std::size_t>(width);
+    char buf[200];
+    std::snprintf(buf, sizeof buf, "%zu pixels differ, the first at (%zu, %zu): 0x%08X %s, 0x%08X %s", n, first % w,
+                  first / w, static_cast<unsigned>(a[first]), one, static_cast<unsigned>(b[first]), other);
+    return buf;
+}
+
 }  // namespace support

@@ -156,6 +156,10 @@ private:
 // A surface's pixels row by row, without the padding at the rows' ends, each
 // in a word of its own however many bytes it takes; empty without a surface.
 std::vector<std::uint32_t> surface_words(const SDL_Surface* s);
+// "" where two images of rows `width` words long are the same, else how many
+// words differ and the first of them, named `one` in a and `other` in b.
+std::string first_difference(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b, int width,
+                             const char* one, const char* other);
 
 }  // namespace support
 

@@ -11,7 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <functional>
 #include <memory>
 #include <random>
@@ -576,18 +575,6 @@ outcome play(const setup& s, int bpp, bool drawAlways, int stopAt = -1) {
     return out;
 }
 
-std::string firstDifference(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b) {
-    if (a.size() != b.size()) return "sizes " + std::to_string(a.size()) + " and " + std::to_string(b.size());
-    std::size_t n = 0, first = 0;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (a[i] != b[i] && n++ == 0) first = i;
-    if (n == 0) return "";
-    char buf[160];
-    std::snprintf(buf, sizeof buf, "%zu pixels differ, the first at (%zu, %zu): 0x%08X drawing everything, 0x%08X kept",
-                  n, first % side, first / side, static_cast<unsigned>(a[first]), static_cast<unsigned>(b[first]));
-    return buf;
-}
-
 // ---- The cases ------------------------------------------------------------------
 
 // Passes per seed chosen so that the whole test stays within a minute in a
@@ -620,9 +607,12 @@ TEST_P(LookIdentity, KeptDrawingsLeaveTheWindowAsDrawingEverythingDoes) {
             // Both runs again, up to the first step that differs, for its pixels.
             const int k = static_cast<int>(first);
             const outcome a = play(s, bpp, true, k), b = play(s, bpp, false, k);
+            const auto difference = [](const std::vector<std::uint32_t>& x, const std::vector<std::uint32_t>& y) {
+                return support::first_difference(x, y, side, "drawing everything", "kept");
+            };
             ADD_FAILURE() << differing << " of " << s.passes << " steps differ; the first, step " << k << ": "
-                          << always.steps[first] << "\n  the canvas: " << firstDifference(a.canvasAt, b.canvasAt)
-                          << "\n  the window: " << firstDifference(a.windowAt, b.windowAt) << "\n  the pen: ("
+                          << always.steps[first] << "\n  the canvas: " << difference(a.canvasAt, b.canvasAt)
+                          << "\n  the window: " << difference(a.windowAt, b.windowAt) << "\n  the pen: ("
                           << a.samples.back().penX << ", " << a.samples.back().penY << ") drawing everything, ("
                           << b.samples.back().penX << ", " << b.samples.back().penY << ") kept"
                           << (k > 0 ? "\n  the step before: " + always.steps[first - 1] : std::string());
