@@ -504,16 +504,46 @@ void detail::fill_rect(SDL_Surface* s, const rect& r, std::uint32_t colour) {
 
 namespace {
 
+// The pixels of a moved run taken from where the last frame has them, dy
+// rows away; false when the window could not be written.
+bool move_pixels(recorder& r) {
+    const detail::moved_run& m = r.moved;
+    const rect& to = m.to;
+    SDL_Surface* s = r.target;
+    detail::direct_before_write(to.x0, to.y0, to.x1, to.y1);
+    detail::surface_lock lock(s);
+    if (!lock.ok()) return false;
+    const std::size_t bytes = static_cast<std::size_t>(to.x1 - to.x0) * 4;
+    // Rows are taken before they are written over: moving up, from the top.
+    if (m.dy < 0)
+        for (int y = to.y0; y < to.y1; ++y)
+            std::memcpy(detail::row(s, y) + to.x0, detail::row(s, y - m.dy) + to.x0, bytes);
+    else
+        for (int y = to.y1 - 1; y >= to.y0; --y)
+            std::memcpy(detail::row(s, y) + to.x0, detail::row(s, y - m.dy) + to.x0, bytes);
+    r.stats.moved += static_cast<unsigned long long>(to.area());
+    return true;
+}
+
 // The current frame's n commands drawn again in the damage, and that uploaded.
 void show_damage(recorder& r, std::size_t n) {
-    if (r.damage.empty()) {
+    if (r.damage.empty() && !r.moved.on) {
         ++r.stats.unchanged;
         return;
     }
-    // Never more rectangles than merge leaves: the room reserved holds them.
-    // Without room for the blocks, each rectangle is looked for in every command.
+    // Never more rectangles than merge leaves, and the pixels moved: the
+    // room reserved holds them. Without room for the blocks, each rectangle
+    // is looked for in every command.
     r.written.clear();
     detail::index_blocks(r.cur);
+    if (r.moved.on) {
+        // Before anything is drawn, while the window holds the last frame.
+        if (move_pixels(r))
+            r.written.push_back(r.moved.to);
+        else
+            r.damage.push_back(r.moved.to);
+        r.moved.on = false;
+    }
     for (const rect& d : r.damage) {
         rect w;
         raster_range(r, 0, n, d, &w);

@@ -173,10 +173,117 @@ private:
     bool out_ = false;  // the budget ran out
 };
 
-// Marks the commands of the span s of a and b that the comparison matches.
-void match_span_of(recorder& r, const frame& a, const frame& b, const match_span& s) {
+// Moved runs ----------------------------------------------------------------
+//
+// A list scrolled by a row draws the rows it still shows as the last frame
+// did, a row higher or lower: every one of their commands differs from the
+// last frame's at its place, but equals one of them moved. Where such a run
+// lies over a box that both frames draw at the same place in the same
+// colour, its pixels can be moved instead of drawn: take a pixel p of the
+// box that is still in it dy rows up (the run moved by dy), and whose
+// writers after the box, in either frame, are the run's commands alone
+// (cur's at p, last's at p - dy). Both frames start from the box's colour
+// there, and the run's commands, moved alike, write the same values at p as
+// at p - dy in the same order: what lies under a command that mixes is the
+// same too. So the new frame holds at p what the last held at p - dy. The
+// damage works that out (moved_damage) and show_damage moves those pixels.
+
+rect moved_by(const rect& a, int dy) { return {a.x0, a.y0 + dy, a.x1, a.y1 + dy}; }
+
+// Whether cur's command j draws what last's command i drew, dy rows lower.
+bool moved_same(const frame& fa, std::size_t i, const frame& fb, std::size_t j, int dy) {
+    const command& a = fa.cmds[i];
+    const command& b = fb.cmds[j];
+    const long long d = dy;
+    if (a.kind != b.kind || a.kind == op::copy || a.colour != b.colour || a.matchable != b.matchable ||
+        a.len != b.len || a.x != b.x || a.dx != b.dx || a.dy != b.dy || a.steps != b.steps || a.font != b.font ||
+        a.area.x0 != b.area.x0 || a.area.x1 != b.area.x1 || a.area.y0 + d != b.area.y0 || a.area.y1 + d != b.area.y1)
+        return false;
+    // A box's place is its rectangle; any other command's is its pen or corner.
+    if (a.kind != op::box && a.y + d != b.y) return false;
+    return a.len == 0 || std::memcmp(fa.text.data() + a.at, fb.text.data() + b.at, a.len) == 0;
+}
+
+// The run through last's i and cur's j, moved by dy, inside span s, with the
+// box under it, in out; false when it is too short, moves too few pixels or
+// lies over no box both frames draw alike.
+bool moved_run_at(const frame& a, const frame& b, const match_span& s, std::size_t i, std::size_t j, int dy,
+                  moved_run& out) {
+    std::size_t i0 = i, j0 = j, i1 = i + 1, j1 = j + 1;
+    while (i0 > s.a0 && j0 > s.b0 && moved_same(a, i0 - 1, b, j0 - 1, dy)) --i0, --j0;
+    while (i1 < s.a1 && j1 < s.b1 && moved_same(a, i1, b, j1, dy)) ++i1, ++j1;
+    if (i1 - i0 < min_moved_commands) return false;
+    rect drawn;
+    for (std::size_t k = j0; k < j1; ++k) drawn = join(drawn, b.cmds[k].area);
+    // The box under the run in cur, nearest first, and the same one in last,
+    // as far back again as the run starts later there.
+    const std::size_t lag = i0 - s.a0 > j0 - s.b0 ? (i0 - s.a0) - (j0 - s.b0) : 0;
+    for (std::size_t h = j0; h > s.b0 && j0 - h < under_reach; --h) {
+        const command& u = b.cmds[h - 1];
+        if (u.kind != op::box) continue;
+        const rect to = meet(meet(u.area, moved_by(u.area, dy)), drawn);
+        if (to.area() < min_moved_pixels) continue;
+        for (std::size_t g = i0; g > s.a0 && i0 - g < under_reach + lag; --g) {
+            const command& v = a.cmds[g - 1];
+            if (v.kind != op::box || v.colour != u.colour || v.area.x0 != u.area.x0 || v.area.y0 != u.area.y0 ||
+                v.area.x1 != u.area.x1 || v.area.y1 != u.area.y1)
+                continue;
+            out.on = true;
+            out.run = {i0, i1, j0, j1};
+            out.under_a = g - 1;
+            out.under_b = h - 1;
+            out.dy = dy;
+            out.to = to;
+            return true;
+        }
+    }
+    return false;
+}
+
+// A moved run of span s, looked for from where the span's two sides start to
+// differ (last's ia, cur's ib): a command of one side near there that the
+// other side's first differing one equals, moved.
+bool find_moved(const frame& a, const frame& b, const match_span& s, std::size_t ia, std::size_t ib, moved_run& out) {
+    int tries = 0;
+    for (std::size_t k = 0; k < moved_reach; ++k) {
+        for (int side = 0; side < 2; ++side) {
+            if (k == 0 && side == 1) break;
+            const std::size_t i = side == 0 ? ia + k : ia, j = side == 0 ? ib : ib + k;
+            if (i >= s.a1 || j >= s.b1) continue;
+            const int dy = b.cmds[j].area.y0 - a.cmds[i].area.y0;
+            if (dy == 0 || !moved_same(a, i, b, j, dy)) continue;
+            if (moved_run_at(a, b, s, i, j, dy, out)) return true;
+            if (++tries == moved_tries) return false;
+        }
+    }
+    return false;
+}
+
+void match_span_of(recorder& r, const frame& a, const frame& b, const match_span& s, bool may_move = false);
+
+// Takes a moved run of span s, whose sides differ from last's ia and cur's
+// ib on, as shared commands, and compares what lies before and after it on
+// either side; false when the span has none.
+bool take_moved(recorder& r, const frame& a, const frame& b, const match_span& s, std::size_t ia, std::size_t ib) {
+    moved_run m;
+    if (!find_moved(a, b, s, ia, ib, m)) return false;
+    const match_span& run = m.run;
+    // The common start that lies before the run on both sides stays matched.
+    const std::size_t q = std::min(run.a0 - s.a0, run.b0 - s.b0);
+    for (std::size_t k = q; k < ia - s.a0; ++k) r.old_match[s.a0 + k] = r.new_match[s.b0 + k] = 0;
+    for (std::size_t k = 0; k < run.a1 - run.a0; ++k) r.old_match[run.a0 + k] = r.new_match[run.b0 + k] = 1;
+    r.moved = m;
+    match_span_of(r, a, b, {s.a0 + q, run.a0, s.b0 + q, run.b0});
+    match_span_of(r, a, b, {run.a1, s.a1, run.b1, s.b1});
+    return true;
+}
+
+// Marks the commands of the span s of a and b that the comparison matches;
+// may_move: the frame may move a run of the span instead of drawing it.
+void match_span_of(recorder& r, const frame& a, const frame& b, const match_span& s, bool may_move) {
     std::size_t a0 = s.a0, a1 = s.a1, b0 = s.b0, b1 = s.b1;
     while (a0 < a1 && b0 < b1 && same(a, a0, b, b0)) r.old_match[a0++] = r.new_match[b0++] = 1;
+    if (may_move && !r.moved.on && a0 < a1 && b0 < b1 && take_moved(r, a, b, s, a0, b0)) return;
     while (a0 < a1 && b0 < b1 && same(a, a1 - 1, b, b1 - 1)) r.old_match[--a1] = r.new_match[--b1] = 1;
     const std::size_t N = a1 - a0, M = b1 - b0;
     if (N == 0 || M == 0) return;
@@ -195,10 +302,12 @@ void match_span_of(recorder& r, const frame& a, const frame& b, const match_span
 void match(recorder& r, const frame& a, const frame& b) {
     r.old_match.assign(a.cmds.size(), 0);
     r.new_match.assign(b.cmds.size(), 0);
+    // Pixels are moved only where the window holds the last frame whole.
+    const bool may_move = r.applied == 0;
     std::size_t a0 = 0, b0 = 0;
     for (std::size_t s = 0; s < r.kept.size(); ++s) {
         const match_span& k = r.kept[s];
-        match_span_of(r, a, b, {a0, k.a0, b0, k.b0});
+        match_span_of(r, a, b, {a0, k.a0, b0, k.b0}, may_move);
         // A part every command of which matches is stepped over whole by
         // the walk over the gaps; its commands keep no marks.
         if (!r.kept_whole[s])
@@ -207,28 +316,31 @@ void match(recorder& r, const frame& a, const frame& b) {
         a0 = k.a1;
         b0 = k.b1;
     }
-    match_span_of(r, a, b, {a0, a.cmds.size(), b0, b.cmds.size()});
+    match_span_of(r, a, b, {a0, a.cmds.size(), b0, b.cmds.size()}, may_move);
 }
 
 // Joins rectangles that overlap, or lie so close that one upload of both
-// costs little more, until none overlap.
+// costs little more, until none overlap. Those that overlap are joined
+// first, so that a small rectangle inside a large one is not first joined
+// to a neighbour of both, which would then take in the large one.
 void merge(std::vector<rect>& rs) {
-    for (bool again = true; again;) {
-        again = false;
-        for (std::size_t i = 0; i < rs.size(); ++i)
-            for (std::size_t j = i + 1; j < rs.size();) {
-                const rect u = join(rs[i], rs[j]);
-                const long long both = rs[i].area() + rs[j].area();
-                if (meets(rs[i], rs[j]) || u.area() <= both + both / 4 + 256) {
-                    rs[i] = u;
-                    rs[j] = rs.back();
-                    rs.pop_back();
-                    again = true;
-                } else {
-                    ++j;
+    for (const bool close : {false, true})
+        for (bool again = true; again;) {
+            again = false;
+            for (std::size_t i = 0; i < rs.size(); ++i)
+                for (std::size_t j = i + 1; j < rs.size();) {
+                    const rect u = join(rs[i], rs[j]);
+                    const long long both = rs[i].area() + rs[j].area();
+                    if (meets(rs[i], rs[j]) || (close && u.area() <= both + both / 4 + 256)) {
+                        rs[i] = u;
+                        rs[j] = rs.back();
+                        rs.pop_back();
+                        again = true;
+                    } else {
+                        ++j;
+                    }
                 }
-            }
-    }
+        }
     if (rs.size() > max_rects) {
         rect u;
         for (const rect& x : rs) u = join(u, x);
@@ -289,9 +401,70 @@ void walk_gaps(recorder& r, std::size_t& i, std::size_t& j, std::size_t n, std::
     }
 }
 
+// The pieces of d outside `to`, added to v.
+void push_outside(std::vector<rect>& v, const rect& d, const rect& to) {
+    if (!meets(d, to)) {
+        v.push_back(d);
+        return;
+    }
+    const int y0 = std::max(d.y0, to.y0), y1 = std::min(d.y1, to.y1);
+    for (const rect& p : {rect{d.x0, d.y0, d.x1, to.y0}, rect{d.x0, to.y1, d.x1, d.y1}, rect{d.x0, y0, to.x0, y1},
+                          rect{to.x1, y0, d.x1, y1}})
+        if (!p.empty()) v.push_back(p);
+}
+
+// Calls f(i) for each command i of f from `from` on whose rectangle meets q,
+// skipping the blocks that do not where the frame has them.
+template <typename F>
+void each_meeting(frame& f, std::size_t from, const rect& q, F&& fn) {
+    const bool by_blocks = index_blocks(f);
+    for (std::size_t i = from; i < f.cmds.size();) {
+        if (by_blocks && i % block_commands == 0 && !meets(f.blocks[i / block_commands], q)) {
+            i += block_commands;
+            continue;
+        }
+        if (meets(f.cmds[i].area, q)) fn(i);
+        ++i;
+    }
+}
+
+// The damage of a frame that moves a run (see Moved runs above). Outside the
+// pixels moved, the damage found stands, with the run's own commands, whose
+// pixels there are not moved, added. Inside, a pixel is drawn again where a
+// command of cur after the box under the run, other than the run's, writes
+// it, or one of last's does where the pixel comes from. by_reference: cur
+// keeps parts of last by reference, so that the commands it draws after the
+// box are its own and those of the kept parts of last after it.
+void moved_damage(recorder& r, bool by_reference) {
+    if (!r.moved.on) return;
+    const moved_run& m = r.moved;
+    const rect to = m.to;
+    std::vector<rect>& v = r.scratch;
+    v.clear();
+    for (const rect& d : r.damage) push_outside(v, d, to);
+    for (std::size_t k = m.run.a0; k < m.run.a1; ++k) push_outside(v, r.last.cmds[k].area, to);
+    for (std::size_t k = m.run.b0; k < m.run.b1; ++k) push_outside(v, r.cur.cmds[k].area, to);
+    const rect from = moved_by(to, -m.dy);
+    std::size_t s = 0;  // the next kept part that does not end before the command looked at
+    each_meeting(r.last, m.under_a + 1, join(to, from), [&](std::size_t i) {
+        if (i >= m.run.a0 && i < m.run.a1) return;
+        const rect& a = r.last.cmds[i].area;
+        const rect was = meet(moved_by(a, m.dy), to);
+        if (!was.empty()) v.push_back(was);
+        if (!by_reference) return;
+        while (s < r.kept.size() && r.kept[s].a1 <= i) ++s;
+        if (s < r.kept.size() && r.kept[s].a0 <= i && meets(a, to)) v.push_back(meet(a, to));
+    });
+    each_meeting(r.cur, m.under_b + 1, to, [&](std::size_t i) {
+        if (i < m.run.b0 || i >= m.run.b1) v.push_back(meet(r.cur.cmds[i].area, to));
+    });
+    std::swap(r.damage, v);
+}
+
 }  // namespace
 
 bool damage_of(recorder& r) {
+    r.moved.on = false;
     try {
         match(r, r.last, r.cur);
         r.damage.clear();
@@ -307,7 +480,9 @@ bool damage_of(recorder& r) {
             i = r.kept[s].a1, j = r.kept[s].b1;
         }
         walk_gaps(r, i, j, r.last.cmds.size(), r.cur.cmds.size());
+        moved_damage(r, false);
     } catch (const std::bad_alloc&) {
+        r.moved.on = false;
         return false;
     }
     merge(r.damage);
@@ -320,13 +495,14 @@ bool damage_of(recorder& r) {
 // drawn again where it lies. The gaps end at kept parts, which both frames
 // draw alike: the same reasoning holds within each.
 bool damage_of_kept(recorder& r) {
+    r.moved.on = false;
     try {
         r.damage.clear();
         r.old_match.assign(r.last.cmds.size(), 0);
         r.new_match.assign(r.cur.cmds.size(), 0);
         std::size_t i = 0, j = 0;
         const auto region = [&r, &i, &j](std::size_t n, std::size_t m) {
-            match_span_of(r, r.last, r.cur, {i, n, j, m});
+            match_span_of(r, r.last, r.cur, {i, n, j, m}, r.applied == 0);
             walk_gaps(r, i, j, n, m);
         };
         for (std::size_t s = 0; s < r.kept.size(); ++s) {
@@ -339,7 +515,9 @@ bool damage_of_kept(recorder& r) {
             j = k.b0;
         }
         region(r.last.cmds.size(), r.cur.cmds.size());
+        moved_damage(r, true);
     } catch (const std::bad_alloc&) {
+        r.moved.on = false;
         return false;
     }
     merge(r.damage);

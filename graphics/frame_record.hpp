@@ -103,6 +103,27 @@ struct match_span {
     std::size_t a0, a1, b0, b1;
 };
 
+// A run of commands that the current frame draws as the last one did, each
+// moved by dy rows (a list scrolled), over a box of the same place and colour
+// in both (frame_match.cpp). The pixels of `to` are moved there from dy rows
+// away before the damage is drawn, instead of drawing the run again.
+struct moved_run {
+    bool on = false;
+    match_span run;                        // the run in last and in cur
+    std::size_t under_a = 0, under_b = 0;  // the box under it in last and in cur
+    int dy = 0;
+    rect to;
+};
+// Runs shorter than this, or that would move fewer pixels, are drawn again.
+constexpr std::size_t min_moved_commands = 3;
+constexpr long long min_moved_pixels = 4096;
+// How far from where two frames start to differ the first command of a moved
+// run is looked for, on either side, and how many runs are tried.
+constexpr std::size_t moved_reach = 32;
+constexpr int moved_tries = 4;
+// How far before a run the box under it is looked for.
+constexpr std::size_t under_reach = 16;
+
 struct recorder {
     groutput* owner = nullptr;      // the window, once opened
     SDL_Surface* window = nullptr;  // the window's surface
@@ -153,6 +174,7 @@ struct recorder {
     std::vector<char> old_match, new_match;  // which commands the comparison matched
     std::vector<long> fwd, bwd;              // its paths' furthest points, one a diagonal
     std::vector<match_span> todo;            // the parts of both frames it has still to compare
+    moved_run moved;                         // a run the frame moves rather than draws, once the comparison found one
     std::vector<rect> damage, written, pieces, scratch;
     std::vector<std::uint32_t> hits, boxes;  // the commands being drawn that meet the clip, and their boxes
     std::vector<SDL_Rect> sdl_rects;
@@ -178,6 +200,7 @@ struct recorder {
     // What a frame starts with: no part open, none kept.
     void new_frame() {
         in_part = false;
+        moved.on = false;
         kept.clear();
         kept_whole.clear();
         kept_refs.clear();

@@ -130,6 +130,7 @@ public:
         unsigned long rects = 0;          // rectangles uploaded
         unsigned long long uploaded = 0;  // pixels uploaded
         unsigned long long filled = 0;    // pixels written by boxes
+        unsigned long long moved = 0;     // pixels moved from elsewhere in the window: rows a list scrolled
     };
     const frame_stats& stats() const;
 
