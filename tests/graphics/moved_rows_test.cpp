@@ -71,29 +71,32 @@ const std::string words[] = {"alma",
                              ""};
 
 // A list: a background, rows from item `first` on, each a box, a text and a
-// line under it, the selected one in red; a stripe between the background
-// and the rows, a box over the rows and a track, each when asked for.
+// line under it, the selected one in red, the background showing between
+// them; a tint over the whole background, a stripe between it and the rows,
+// a box over the rows and a track, each when asked for.
 struct list {
     int x, y, wd, ht, row;
     std::uint32_t bg = 0x000000;
     int first = 0, selected = -1;
-    bool stripe = false, over = false, track = true;
+    bool tint = false, stripe = false, over = false, track = true;
     bool shortTexts = false;  // texts that end inside the list
+    bool plain = false;       // rows that differ in their texts alone, mostly of one width
     int overY = 0;
 
     part draw() const {
         part p;
         p.items.push_back({item::box, x, y, wd, ht, 0xFFFFFF, ""});
         p.items.push_back({item::box, x + 1, y + 1, wd - 2, ht - 2, bg, ""});
+        if (tint) p.items.push_back({item::box, x + 1, y + 1, wd - 2, ht - 2, 0x300030, ""});
         if (stripe) p.items.push_back({item::box, x + 4, y + ht / 2, wd / 2, 3, 0x00FF00, ""});
         for (int i = 0; i * row < ht; ++i) {
             const int n = first + i, top = y + 1 + i * row;
-            const std::uint32_t face = n == selected ? 0xFA0000 : n % 3 == 0 ? 0x203040 : bg;
+            const std::uint32_t face = n == selected ? 0xFA0000 : n % 3 == 0 && !plain ? 0x203040 : 0x000000;
             p.items.push_back({item::box, x + 1, top, wd - 2, row - 1, face, ""});
             p.items.push_back({item::text, x + 3, top + row - 3, 0, 0, 0xFFFFFF,
-                               (shortTexts ? "item " : words[n % 8]) + std::to_string(n)});
+                               (shortTexts || plain ? "item " : words[n % 8]) + std::to_string(n)});
             p.items.push_back({item::line, x + 2, top + row - 1, x + wd / 3, top + row - 1,
-                               0x808080u + static_cast<std::uint32_t>(n % 7), ""});
+                               0x808080u + (plain ? 0u : static_cast<std::uint32_t>(n % 7)), ""});
         }
         if (over) p.items.push_back({item::box, x + wd / 4, overY, wd / 3, 17, 0x0000FF, ""});
         if (track) {
@@ -192,18 +195,28 @@ TEST_P(MovedRows, ScrolledFramesShowWhatDrawingThemWholeDoes) {
                 l.over = !l.over;
                 l.overY = l.y + below(l.ht);
             } else if (r == 15) {
+                // scrolled too: the rows moved lie over another colour
                 l.bg = l.bg == 0 ? 0x400000 : 0;
+                ++l.first;
             } else if (r == 16) {
                 withOverlay = !withOverlay;
                 overlay.items[0].x = l.x + below(l.wd), overlay.items[0].y = l.y + below(l.ht);
             } else if (r == 17) {
                 l.track = !l.track;
+            } else if (r == 18) {
+                l.plain = !l.plain;
+            } else {
+                // scrolled too: the rows moved lie over the background again, or over a tint of it
+                l.tint = !l.tint;
+                ++l.first;
             }
             std::vector<part> parts = {background, l.draw()};
             if (withOverlay) parts.push_back(overlay);
             const unsigned long long before = gout.stats().moved;
             frame(parts, below(3) == 0, below(8) == 0 ? below(static_cast<int>(parts.size()) + 1) : -1);
             moved += gout.stats().moved - before;
+            if (r == 15) fprintf(stderr, "bg step %d moved %llu row %d\n", step, gout.stats().moved - before, l.row);
+            if (r == 15) fprintf(stderr, "bg step %d moved %llu row %d\n", step, gout.stats().moved - before, l.row);
             ++frames;
             ASSERT_EQ(firstDifference(want), "");
         }
