@@ -319,6 +319,25 @@ std::vector<std::string> items(std::size_t n) {
     return v;
 }
 
+// The pixels drawn again when the demo's first list scrolls a row, against
+// the list's own: the rows it still shows are moved, not drawn.
+double scrolled_list_redrawn() {
+    std::cout.setstate(std::ios::failbit);
+    ListBox list(300, 10, 200, 210, items(100), 7);
+    std::cout.clear();
+    gout << move_to(0, 0) << color(0, 0, 0) << box(600, 600);
+    list.draw();
+    gout << refresh;
+    const unsigned long long before = gout.stats().filled;
+    list.handle({0, 400, 75, btn_wheeldown, 0, ev_mouse});
+    gout << move_to(0, 0) << color(0, 0, 0) << box(600, 600);
+    list.draw();
+    gout << refresh;
+    const double redrawn = static_cast<double>(gout.stats().filled - before);
+    detail::forget_last_frame();
+    return redrawn / (200.0 * 210.0);
+}
+
 // The same events at 10^2 and 10^6 items, from the middle of the list, in
 // pairs that undo each other so both lists stay where they started; then a draw.
 void BM_ListEvents(benchmark::State& st) {
@@ -533,6 +552,7 @@ int main(int argc, char** argv) {
     draw_whole(demo());
     const unsigned long long whole_fill = gout.stats().filled - before + glyphs_drawn() * 8 * 17;
     const double far_inserts = static_cast<double>(far_inserts_redrawn()) / 32;
+    const double scrolled = scrolled_list_redrawn();
 
     const auto add = [](const char* name, void (*fn)(benchmark::State&)) {
         return benchmark::RegisterBenchmark(name, fn)->Repetitions(5);
@@ -602,6 +622,7 @@ int main(int argc, char** argv) {
         {"unchanged frame / one event's gin >> ev", unchanged, "(record)", true},
         {"one widget changed / demo frame", one_widget, "(record)", true},
         {"2 boxes 1,000 commands apart: pixels redrawn / 32", far_inserts, "<= 1", far_inserts <= 1},
+        {"list scrolled a row: pixels drawn again / the list's", scrolled, "<= 0.3", scrolled <= 0.3},
         {"10-bit window: conversion / memcpy of words", ratio(t("convert30"), t("copy_words")), "(record)", true},
         {"1,000 dots, transparent canvas / plain canvas", dots, "<= 1.5", dots <= 1.5},
         {"SDL_ttf text / built-in text", ttf, ">= 10", ttf >= 10},
