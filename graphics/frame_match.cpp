@@ -245,7 +245,8 @@ bool moved_run_at(const frame& a, const frame& b, const match_span& s, std::size
 // other side's first differing one equals, moved.
 bool find_moved(const frame& a, const frame& b, const match_span& s, std::size_t ia, std::size_t ib, moved_run& out) {
     int tries = 0;
-    for (std::size_t k = 0; k < moved_reach; ++k) {
+    const std::size_t reach = std::min(moved_reach, std::max(s.a1 - ia, s.b1 - ib));
+    for (std::size_t k = 0; k < reach; ++k) {
         for (int side = 0; side < 2; ++side) {
             if (k == 0 && side == 1) break;
             const std::size_t i = side == 0 ? ia + k : ia, j = side == 0 ? ib : ib + k;
