@@ -115,6 +115,9 @@ public:
     // frame with the one before: an unchanged frame draws and uploads
     // nothing, a changed one draws again and uploads only the rectangles of
     // the commands that differ (the first frame after open is shown whole).
+    // Rows that a list scrolled, drawn as the last frame drew them a few
+    // rows away over a background both frames draw alike, are moved there
+    // rather than drawn again.
     // The pen, the colour and every pixel read back (pixel, save, copies
     // from the window) are exactly what drawing at once would give.
     // set_recording(false) is a debug switch: the window is then drawn at
