@@ -320,26 +320,70 @@ void match(recorder& r, const frame& a, const frame& b) {
     match_span_of(r, a, b, {a0, a.cmds.size(), b0, b.cmds.size()}, may_move);
 }
 
-// Joins rectangles that overlap, or lie so close that one upload of both
-// costs little more, until none overlap. Those that overlap are joined
-// first, so that a small rectangle inside a large one is not first joined
-// to a neighbour of both, which would then take in the large one.
+// Makes the rectangles overlap nowhere, and joins those that lie so close
+// that one upload of both costs little more. First overlapping ones are
+// joined where the rectangle that holds both is not much larger than they
+// are (a rectangle inside another goes). Then close ones are joined, and of
+// two that overlap where the rectangle around both would be much larger,
+// the smaller is cut down to its parts outside the larger, so that an L of
+// damage stays an L rather than the rectangle around it (joined instead once
+// there are max_rects rectangles, or after a few rounds of cuts).
 void merge(std::vector<rect>& rs) {
-    for (const bool close : {false, true})
+    // Repeats go, and rectangles of the same columns that overlap or touch
+    // one above the other become one, in one sort: what follows compares
+    // every two that are left, over and over.
+    std::sort(rs.begin(), rs.end(), [](const rect& a, const rect& b) {
+        return a.x0 != b.x0 ? a.x0 < b.x0 : a.x1 != b.x1 ? a.x1 < b.x1 : a.y0 < b.y0;
+    });
+    std::size_t n = 0;
+    for (const rect& x : rs) {
+        if (x.empty()) continue;
+        rect& last = rs[n > 0 ? n - 1 : 0];
+        if (n > 0 && last.x0 == x.x0 && last.x1 == x.x1 && x.y0 <= last.y1) {
+            last.y1 = std::max(last.y1, x.y1);
+            continue;
+        }
+        rs[n++] = x;
+    }
+    rs.resize(n);
+    const auto cheap = [](const rect& a, const rect& b) {
+        const long long both = a.area() + b.area();
+        return join(a, b).area() <= both + both / 4 + 256;
+    };
+    std::size_t cuts = 0;
+    for (const bool overlapping_only : {true, false})
         for (bool again = true; again;) {
             again = false;
             for (std::size_t i = 0; i < rs.size(); ++i)
                 for (std::size_t j = i + 1; j < rs.size();) {
-                    const rect u = join(rs[i], rs[j]);
-                    const long long both = rs[i].area() + rs[j].area();
-                    if (meets(rs[i], rs[j]) || (close && u.area() <= both + both / 4 + 256)) {
-                        rs[i] = u;
+                    const bool overlap = meets(rs[i], rs[j]);
+                    if (overlapping_only && !overlap) {
+                        ++j;
+                        continue;
+                    }
+                    const bool near = cheap(rs[i], rs[j]);
+                    if (overlapping_only ? !near : !(overlap || near)) {
+                        ++j;
+                        continue;
+                    }
+                    again = true;
+                    if (!near && rs.size() < max_rects && cuts < 4 * max_rects) {
+                        ++cuts;
+                        // The smaller goes down to its parts outside the larger.
+                        rect a = rs[i], b = rs[j];
+                        if (b.area() > a.area()) std::swap(a, b);
+                        rs[i] = a;
                         rs[j] = rs.back();
                         rs.pop_back();
-                        again = true;
-                    } else {
-                        ++j;
+                        const int y0 = std::max(a.y0, b.y0), y1 = std::min(a.y1, b.y1);
+                        for (const rect& p : {rect{b.x0, b.y0, b.x1, a.y0}, rect{b.x0, a.y1, b.x1, b.y1},
+                                              rect{b.x0, y0, a.x0, y1}, rect{a.x1, y0, b.x1, y1}})
+                            if (!p.empty()) rs.push_back(p);
+                        continue;
                     }
+                    rs[i] = join(rs[i], rs[j]);
+                    rs[j] = rs.back();
+                    rs.pop_back();
                 }
         }
     if (rs.size() > max_rects) {

@@ -185,6 +185,55 @@ TEST_F(ListBoxTest, KeysAndWheelScrollAndMoveTheSelection) {
     }
 }
 
+// A scroll moves the rows the list still shows, from where the last frame
+// had them, and draws again only what it brings in, with the frame's edges
+// and the indicator: the window then holds what drawing the list at once
+// gives, with rows cut at the bottom or not.
+TEST_F(ListBoxTest, AScrollMovesTheRowsItStillShows) {
+    const event wheel_down = mouse(10, 10, btn_wheeldown), wheel_up = mouse(10, 10, btn_wheelup);
+    const struct {
+        const char* name;
+        std::vector<event> events;
+        unsigned drawn;  // the rows drawn again: brought in, or whose look changed
+    } cases[] = {
+        {"wheel down", {wheel_down}, 1},
+        {"wheel up", {wheel_up}, 1},
+        {"page down twice", times(2, pgdn), 2},
+        {"down arrow past the bottom row, the red face going with it", {down}, 2},
+    };
+    for (const bool clipped : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (clipped ? ", rows cut at the bottom" : ""));
+            auto lb = make(demo, days_months);
+            lb->setClipRows(clipped);
+            for (const auto& ev : times(3, pgdn) + times(9, down)) lb->handle(ev);
+            for (int i = 0; i < 2; ++i) {
+                clear();
+                lb->draw();
+                gout << refresh;
+            }
+            for (const auto& ev : c.events) lb->handle(ev);
+            const groutput::frame_stats before = gout.stats();
+            clear();
+            lb->draw();
+            gout << refresh;
+            const auto shown = surface_words(SDL_GetVideoSurface());
+            EXPECT_GT(gout.stats().moved - before.moved, 150u * 150u) << "the rows were not moved";
+            // Those rows, the row cut at the bottom, whose place changes, and
+            // one more for the edges and the indicator.
+            const unsigned rows = c.drawn + (clipped ? 1 : 0) + 1;
+            EXPECT_LT(gout.stats().filled - before.filled, rows * 30u * 200u) << "the rows were drawn again";
+
+            gout.set_recording(false);
+            clear();
+            lb->draw();
+            gout << refresh;
+            gout.set_recording(true);
+            EXPECT_EQ(first_difference(shown, surface_words(SDL_GetVideoSurface()), 600, "moved", "drawn at once"), "");
+        }
+    }
+}
+
 TEST_F(ListBoxTest, ThumbAtTheEndCoversTheLastRows) {
     auto lb = make(demo, days_months);
     for (const auto& ev : times(12, pgdn)) lb->handle(ev);
