@@ -320,6 +320,18 @@ void match(recorder& r, const frame& a, const frame& b) {
     match_span_of(r, a, b, {a0, a.cmds.size(), b0, b.cmds.size()}, may_move);
 }
 
+// The pieces of d outside `to`, added to v.
+void push_outside(std::vector<rect>& v, const rect& d, const rect& to) {
+    if (!meets(d, to)) {
+        v.push_back(d);
+        return;
+    }
+    const int y0 = std::max(d.y0, to.y0), y1 = std::min(d.y1, to.y1);
+    for (const rect& p : {rect{d.x0, d.y0, d.x1, to.y0}, rect{d.x0, to.y1, d.x1, d.y1}, rect{d.x0, y0, to.x0, y1},
+                          rect{to.x1, y0, d.x1, y1}})
+        if (!p.empty()) v.push_back(p);
+}
+
 // Makes the rectangles overlap nowhere, and joins those that lie so close
 // that one upload of both costs little more. First overlapping ones are
 // joined where the rectangle that holds both is not much larger than they
@@ -338,12 +350,10 @@ void merge(std::vector<rect>& rs) {
     std::size_t n = 0;
     for (const rect& x : rs) {
         if (x.empty()) continue;
-        rect& last = rs[n > 0 ? n - 1 : 0];
-        if (n > 0 && last.x0 == x.x0 && last.x1 == x.x1 && x.y0 <= last.y1) {
-            last.y1 = std::max(last.y1, x.y1);
-            continue;
-        }
-        rs[n++] = x;
+        if (n > 0 && rs[n - 1].x0 == x.x0 && rs[n - 1].x1 == x.x1 && x.y0 <= rs[n - 1].y1)
+            rs[n - 1].y1 = std::max(rs[n - 1].y1, x.y1);
+        else
+            rs[n++] = x;
     }
     rs.resize(n);
     const auto cheap = [](const rect& a, const rect& b) {
@@ -375,10 +385,7 @@ void merge(std::vector<rect>& rs) {
                         rs[i] = a;
                         rs[j] = rs.back();
                         rs.pop_back();
-                        const int y0 = std::max(a.y0, b.y0), y1 = std::min(a.y1, b.y1);
-                        for (const rect& p : {rect{b.x0, b.y0, b.x1, a.y0}, rect{b.x0, a.y1, b.x1, b.y1},
-                                              rect{b.x0, y0, a.x0, y1}, rect{a.x1, y0, b.x1, y1}})
-                            if (!p.empty()) rs.push_back(p);
+                        push_outside(rs, b, a);
                         continue;
                     }
                     rs[i] = join(rs[i], rs[j]);
@@ -444,18 +451,6 @@ void walk_gaps(recorder& r, std::size_t& i, std::size_t& j, std::size_t n, std::
         if (i < n) ++i;
         if (j < m) ++j;
     }
-}
-
-// The pieces of d outside `to`, added to v.
-void push_outside(std::vector<rect>& v, const rect& d, const rect& to) {
-    if (!meets(d, to)) {
-        v.push_back(d);
-        return;
-    }
-    const int y0 = std::max(d.y0, to.y0), y1 = std::min(d.y1, to.y1);
-    for (const rect& p : {rect{d.x0, d.y0, d.x1, to.y0}, rect{d.x0, to.y1, d.x1, d.y1}, rect{d.x0, y0, to.x0, y1},
-                          rect{to.x1, y0, d.x1, y1}})
-        if (!p.empty()) v.push_back(p);
 }
 
 // Calls f(i) for each command i of f from `from` on whose rectangle meets q,
