@@ -26,7 +26,7 @@
 #include "graphics.hpp"
 #include "listbox.hpp"
 #include "textbox.hpp"
-#include "x11_window.hpp"
+#include "platform.hpp"
 
 using namespace genv;
 

@@ -2,8 +2,8 @@
 
 #include <new>
 
+#include "platform.hpp"
 #include "wait.hpp"
-#include "wake.hpp"
 
 namespace genv::detail {
 

@@ -29,8 +29,8 @@
 #include <vector>
 
 #include "graphics.hpp"
+#include "platform.hpp"
 #include "surface_access.hpp"
-#include "x11_window.hpp"
 
 namespace genv {
 

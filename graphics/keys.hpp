@@ -148,12 +148,4 @@ private:
 // Whether the linked SDL is the SDL 1.2 API over SDL2 (it calls itself 1.2.50 or later).
 bool sdl_over_sdl2();
 
-// Over SDL2, starts reading SDL2's key and text events beside SDL 1.2's,
-// once SDL has started; under SDL 1.2.15, or where SDL2 cannot be found,
-// it does nothing.
-void watch_sdl2_keys();
-
-// The translator the wait uses, for the linked SDL.
-key_translator& linked_translator();
-
 }  // namespace genv::detail

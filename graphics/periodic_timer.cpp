@@ -1,16 +1,13 @@
 #include "periodic_timer.hpp"
 
 #include <SDL.h>
-#include <pthread.h>
 
 #include <chrono>
 #include <condition_variable>
-#include <csignal>
-#include <initializer_list>
 #include <mutex>
 #include <thread>
 
-#include "wake.hpp"
+#include "platform.hpp"
 
 namespace genv::detail {
 
@@ -23,7 +20,6 @@ struct periodic_timer {
     std::thread thread;
 
     void run(std::chrono::milliseconds period) {
-        pthread_setname_np(pthread_self(), "genv timer");
         using clock = std::chrono::steady_clock;
         auto due = clock::now() + period;
         std::unique_lock<std::mutex> lock(m);
@@ -50,24 +46,12 @@ periodic_timer& timer_state() {
     return *t;
 }
 
-// Every signal but those that report a fault of the thread itself.
-sigset_t helper_thread_mask() {
-    sigset_t set;
-    sigfillset(&set);
-    for (const int s : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS}) sigdelset(&set, s);
-    return set;
-}
-
 }  // namespace
 
 void start_periodic_timer(int period_ms) {
     periodic_timer& t = timer_state();
     t.stop = false;
-    const sigset_t blocked = helper_thread_mask();
-    sigset_t old;
-    pthread_sigmask(SIG_BLOCK, &blocked, &old);
-    t.thread = std::thread([&t, period_ms] { t.run(std::chrono::milliseconds(period_ms)); });
-    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    t.thread = start_helper_thread("genv timer", [&t, period_ms] { t.run(std::chrono::milliseconds(period_ms)); });
 }
 
 void stop_periodic_timer() {

@@ -1,28 +1,15 @@
 #include "pump.hpp"
 
 #include <SDL_syswm.h>
-#include <poll.h>
-#include <pthread.h>
 
 #include <atomic>
-#include <cerrno>
-#include <cstring>
 #include <new>
+#include <thread>
 
-#include "clipboard.hpp"
 #include "event_ring.hpp"
 #include "frame.hpp"
-#include "quit_signals.hpp"
+#include "platform.hpp"
 #include "wait.hpp"
-#include "wake.hpp"
-#include "x11_window.hpp"
-
-// The wait sleeps on the X connection that SDL_GetWMInfo hands out. Without
-// the X11 headers SDL's configuration declares a smaller SDL_SysWMinfo than
-// the library fills in, so the build requires them.
-#if !defined(SDL_VIDEO_DRIVER_X11)
-#error "SDL's configuration lacks the X11 video driver: install the X11 headers (libx11-dev)"
-#endif
 
 namespace genv::detail {
 
@@ -39,7 +26,7 @@ namespace {
 // them over before it pumps. A filter that was installed before ours still
 // decides first.
 std::atomic<bool> pumping{false};
-std::atomic<pthread_t> pump_thread;
+std::atomic<std::thread::id> pump_thread;
 SDL_EventFilter earlier_filter = nullptr;
 
 int SDLCALL take_event(const SDL_Event* e) {
@@ -53,7 +40,7 @@ int SDLCALL take_event(const SDL_Event* e) {
         note_quit();
         return 0;
     }
-    if (!pumping.load(std::memory_order_relaxed) || !pthread_equal(pthread_self(), pump_thread.load())) return 1;
+    if (!pumping.load(std::memory_order_relaxed) || std::this_thread::get_id() != pump_thread.load()) return 1;
     try {
         ring().push(*e);
     } catch (const std::bad_alloc&) {
@@ -81,7 +68,7 @@ bool take_sdl_queue() {
 }
 
 void pump() {
-    pump_thread.store(pthread_self());
+    pump_thread.store(std::this_thread::get_id());
     pumping.store(true, std::memory_order_relaxed);
     SDL_PumpEvents();
     pumping.store(false, std::memory_order_relaxed);
@@ -111,40 +98,6 @@ bool chores_due = false;
 
 // ---- Sleeping -------------------------------------------------------------------
 
-// The window system's display, or null when the driver has none to wait on
-// (the dummy driver, or no window yet).
-Display* x_display() {
-    Display* d = nullptr;
-    return sdl_x11_window(&d, nullptr) ? d : nullptr;
-}
-
-bool dummy_driver() {
-    char name[32];
-    return SDL_VideoDriverName(name, sizeof name) && std::strcmp(name, "dummy") == 0;
-}
-
-// A pump reads whatever the X connection holds, and events that Xlib read
-// during other calls (an upload, a pointer warp, a video mode set: any call
-// that waits for the server's reply) sit in Xlib's queue, where poll() does
-// not see them. So the wait pumps before it sleeps, unless nothing can have
-// talked to the server since the last pump: the display is the same, Xlib
-// has sent no request since (its request count, which also shows calls
-// that still sit in its output buffer), its queue is empty, and the window
-// uploaded nothing (an upload may take a path beside Xlib's counts). All of
-// these are fields read from memory, no call into Xlib or SDL.
-struct pump_mark {
-    Display* display = nullptr;
-    unsigned long next_request = 0;
-    unsigned long uploads = 0;
-};
-pump_mark last_pump;
-
-void mark_pump(Display* d) {
-    last_pump.display = d;
-    last_pump.next_request = d ? NextRequest(d) : 0;
-    last_pump.uploads = uploads_through_sdl();
-}
-
 // SDL over SDL2 presents an upload of part of the window only once a frame
 // period (1000 / the display's refresh rate, or 15 ms) has passed since its
 // last present, and then only from a later pump or upload. While such a
@@ -156,21 +109,11 @@ constexpr Uint32 late_present_span_ms = 52;
 Uint32 late_present_until = 0;
 bool late_present_due = false;
 
-bool quiet_since_pump(Display* d) {
-    return d && d == last_pump.display && NextRequest(d) == last_pump.next_request && QLength(d) == 0 &&
-           uploads_through_sdl() == last_pump.uploads;
-}
-
-// Sleeps until the window system has input, the pipe is written, a signal
-// comes or a chore or the key repeat is due. With a driver that has no
-// connection to wait on (other than the dummy, which gets input only
-// through SDL's queue), and without the pipe, it looks again every 10 ms,
-// as SDL's own wait does.
-void sleep_until_input(Display* d, const key_repeat& repeat) {
-    const int fd = d ? ConnectionNumber(d) : -1;
-    const int wake = wake_fd();
+// Sleeps until the window system has input, a wake-up or a quit request
+// comes, or a chore or the key repeat is due.
+void sleep_for_input(const key_repeat& repeat) {
     int timeout = -1;
-    if (wake < 0 || (fd < 0 && !dummy_driver())) timeout = 10;
+    if (!sleep_sees_input()) timeout = 10;
     if (late_present_due) {
         if (static_cast<Sint32>(late_present_until - SDL_GetTicks()) > 0) {
             if (timeout < 0 || static_cast<Uint32>(timeout) > late_present_step_ms) timeout = late_present_step_ms;
@@ -187,13 +130,8 @@ void sleep_until_input(Display* d, const key_repeat& repeat) {
         }
     }
     if (const int r = repeat.due_in(SDL_GetTicks()); r >= 0 && (timeout < 0 || r < timeout)) timeout = r;
-    pollfd fds[2];
-    nfds_t n = 0;
-    if (wake >= 0) fds[n++] = {wake, POLLIN, 0};
-    if (fd >= 0) fds[n++] = {fd, POLLIN, 0};
     if (before_sleep) before_sleep(timeout);
-    if (::poll(fds, n, timeout) < 0 && errno != EINTR) ::poll(nullptr, 0, 10);
-    if (wake >= 0 && (fds[0].revents & POLLIN)) drain_wake_pipe();
+    detail::sleep_until_input(timeout);
 }
 
 }  // namespace
@@ -205,7 +143,7 @@ void arm() {
     if (!SDL_WasInit(SDL_INIT_VIDEO)) return;
     take_sdl_queue();
     earlier_filter = SDL_GetEventFilter();
-    pump_thread.store(pthread_self());
+    pump_thread.store(std::this_thread::get_id());
     pumping.store(true, std::memory_order_relaxed);
     SDL_SetEventFilter(take_event);
     pumping.store(false, std::memory_order_relaxed);
@@ -219,17 +157,16 @@ void arm() {
 // before it was due.
 taken next_sdl_event(SDL_Event& se, bool block, const key_repeat& repeat) {
     bool looked = false, woke = false;
-    Display* d = nullptr;
     for (;;) {
         if (quit_due()) return taken::quit;
         if (ring().pop(se)) return taken::event;
         if (!looked) {
             // What SDL has queued is older than anything still with the window system.
             if (!take_sdl_queue()) return taken::quit;
-            if (!woke) d = x_display();  // a sleep changes no display
-            if (woke || !block || !quiet_since_pump(d)) {
+            if (!woke) find_connection();
+            if (woke || !block || !quiet_since_pump()) {
                 pump();
-                mark_pump(d);
+                mark_pump();
                 if (!take_sdl_queue()) return taken::quit;
             }
             looked = true;
@@ -238,7 +175,7 @@ taken next_sdl_event(SDL_Event& se, bool block, const key_repeat& repeat) {
         ring().settle();
         if (repeat.due_in(SDL_GetTicks()) == 0) return taken::repeat;
         if (!block) return taken::none;
-        sleep_until_input(d, repeat);
+        sleep_for_input(repeat);
         looked = false;
         woke = true;
     }
@@ -252,11 +189,7 @@ void note_focus_change(const SDL_ActiveEvent& a) {
     chores_due = true;
 }
 
-void restart_pump() { last_pump = pump_mark{}; }
-
-void note_own_requests(Display* d, unsigned long before) {
-    if (d && d == last_pump.display && last_pump.next_request == before) last_pump.next_request = NextRequest(d);
-}
+void restart_pump() { forget_pump(); }
 
 void note_late_present() {
     late_present_until = SDL_GetTicks() + late_present_span_ms;

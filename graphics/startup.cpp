@@ -13,10 +13,11 @@
 //      environment it tells SDL's start alone: afterwards the environment is
 //      as the program had it, and children inherit nothing of ours. Unless
 //      the program names a video driver in SDL_VIDEODRIVER, SDL gets only
-//      drivers that show a window: X11, then Wayland where a compositor is
-//      named; SDL on its own would go on to whatever starts (a text-mode
-//      driver on a terminal, the console's frame buffer or KMS/DRM, SDL2's
-//      offscreen driver) and run a program with no window anyone sees.
+//      drivers that show a window (X11, then Wayland where a compositor is
+//      named; on Windows its own): SDL on its own would go on to whatever
+//      starts (a text-mode driver on a terminal, the console's frame buffer
+//      or KMS/DRM, SDL2's offscreen driver) and run a program with no
+//      window anyone sees.
 //      With no display at all SDL runs the dummy driver, so that canvases
 //      still work and gout.open fails;
 //   2. the screen and the input, built in storage whose address gout and gin
@@ -31,7 +32,6 @@
 //   3. SDL_Quit, then TTF_Quit.
 #include <SDL.h>
 #include <SDL_ttf.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <new>
@@ -41,6 +41,7 @@
 #include "driver.hpp"
 #include "graphics.hpp"
 #include "keys.hpp"
+#include "platform.hpp"
 #include "wait.hpp"
 
 namespace genv {
@@ -49,7 +50,7 @@ namespace {
 
 // Static initialisation and exit run on one thread.
 int users = 0;
-pid_t started_in = 0;
+unsigned long started_in = 0;
 
 // Room for one T, built and destroyed explicitly. Its own constructor builds
 // nothing, so the storage is set up before any code runs; its destructor
@@ -76,13 +77,13 @@ class env_for_start {
 public:
     env_for_start(const char* name, const char* value) : name_(name) {
         if (const char* own = std::getenv(name)) had_ = own;
-        setenv(name, value, 1);
+        detail::set_env(name, value);
     }
     ~env_for_start() {
         if (had_)
-            setenv(name_, had_->c_str(), 1);
+            detail::set_env(name_, had_->c_str());
         else
-            unsetenv(name_);
+            detail::unset_env(name_);
     }
     env_for_start(const env_for_start&) = delete;
     env_for_start& operator=(const env_for_start&) = delete;
@@ -113,12 +114,8 @@ bool start_sdl() {
     if (!std::getenv("SDL_VIDEO_ALLOW_SCREENSAVER")) saver.emplace("SDL_VIDEO_ALLOW_SCREENSAVER", "1");
     const char* named = std::getenv("SDL_VIDEODRIVER");
     if (named && *named) return SDL_Init(SDL_INIT_VIDEO) == 0;
-    // SDL 1.2.15 has no Wayland driver and fails at once. SDL2 tries a
-    // compositor only where one is named: without XDG_RUNTIME_DIR the
-    // attempt prints a line.
-    if (start_video_with("x11")) return true;
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    if (wayland && *wayland && start_video_with("wayland")) return true;
+    for (const std::string& driver : detail::window_drivers())
+        if (start_video_with(driver.c_str())) return true;
     if (!start_video_with("dummy")) return false;
     window_driver = false;
     return true;
@@ -142,7 +139,7 @@ groutput::groutput() = default;
 // SDL_GetTicks works without the subsystem.
 detail::startup::startup() {
     if (users++ > 0) return;
-    started_in = ::getpid();
+    started_in = detail::process_id();
     if (!start_sdl()) std::exit(1);
     SDL_EnableUNICODE(1);
     detail::watch_sdl2_keys();
@@ -155,7 +152,7 @@ detail::startup::startup() {
 }
 
 detail::startup::~startup() {
-    if (--users > 0 || ::getpid() != started_in) return;
+    if (--users > 0 || detail::process_id() != started_in) return;
     detail::stop_timer();
     input_address->~grinput();
     screen_address->~groutput();

@@ -7,11 +7,9 @@
 #include "graphics.hpp"
 #include "keys.hpp"
 #include "periodic_timer.hpp"
+#include "platform.hpp"
 #include "pump.hpp"
-#include "quit_signals.hpp"
 #include "wait.hpp"
-#include "wake.hpp"
-#include "x11_window.hpp"
 
 namespace genv {
 
@@ -38,7 +36,7 @@ void detail::stop_timer() {
 // Built when SDL has started. Without the pipe the wait looks at its
 // sources every 10 ms. A new start forgets the queue and the quit of the last.
 grinput::grinput() {
-    detail::open_wake_pipe();
+    detail::open_wake();
     detail::restart_ring();
     detail::restart_pump();
     held_key.stop();

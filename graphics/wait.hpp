@@ -3,21 +3,12 @@
 
 #include <cstddef>
 
-// Xlib's display, declared as Xlib declares it, without its macros.
-typedef struct _XDisplay Display;
-
 namespace genv::detail {
 
 // Ends what the input side runs beside SDL, before SDL stops: the periodic
 // timer's thread, and the quit-signal handlers, which go back to the ones
 // they were put in front of.
 void stop_timer();
-
-// The library itself sent requests on the display (an upload straight
-// into the window), starting at request number `before`. They read no
-// reply, so if nothing else spoke to the server since the wait's last pump,
-// the wait may still sleep without pumping first.
-void note_own_requests(Display* d, unsigned long before);
 
 // An upload through SDL over SDL2 that SDL presents only later, from a
 // pump: the wait wakes to pump until that present is surely done.

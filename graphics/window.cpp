@@ -8,8 +8,8 @@
 #include "frame_record.hpp"
 #include "graphics.hpp"
 #include "keys.hpp"
+#include "platform.hpp"
 #include "wait.hpp"
-#include "x11_window.hpp"
 
 namespace genv {
 

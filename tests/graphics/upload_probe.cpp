@@ -10,7 +10,8 @@
 
 #include "frame.hpp"
 #include "graphics.hpp"
-#include "x11_window.hpp"
+#include "platform.hpp"
+#include "x11/x11.hpp"
 
 using namespace genv;
 

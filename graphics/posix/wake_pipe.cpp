@@ -1,7 +1,10 @@
-#include "wake.hpp"
+// The wake pipe (see wake_pipe.hpp).
+#include "wake_pipe.hpp"
 
 #include <fcntl.h>
 #include <unistd.h>
+
+#include "platform.hpp"
 
 namespace genv::detail {
 
@@ -9,7 +12,7 @@ namespace {
 int wake_pipe[2] = {-1, -1};
 }
 
-void open_wake_pipe() {
+void open_wake() {
     if (wake_pipe[0] < 0 && ::pipe2(wake_pipe, O_NONBLOCK | O_CLOEXEC) != 0) wake_pipe[0] = wake_pipe[1] = -1;
 }
 

@@ -1,5 +1,17 @@
-// Frames written straight into the X window (see x11_window.hpp).
-#include "x11_window.hpp"
+// Frames written straight into the X window, where SDL's own way to the
+// screen would show them late or at a high cost.
+//
+// SDL 1.2.15 writes an update into the X window as it is asked to, but then
+// waits for the X server to have drawn it (XSync): one round trip for every
+// frame. The SDL 1.2 API over SDL2 copies the rectangles into a texture and
+// presents that texture whole, through a renderer, and for part of the
+// window only some 16 ms after its last present, from a later pump. So on
+// an X11 window whose pixels are the canvas's own words, under either SDL,
+// the window puts its rectangles into the X window itself, with MIT-SHM
+// where the server offers it and XPutImage elsewhere, hands them to the
+// server and goes on; over SDL2 it also answers the X server's exposures,
+// which SDL 1.2.15 answers from its own surface, the one drawn on.
+#include "x11.hpp"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -15,7 +27,7 @@
 #include <cstring>
 
 #include "keys.hpp"
-#include "wait.hpp"
+#include "platform.hpp"
 
 namespace genv {
 

@@ -11,7 +11,8 @@
 // of its window straight out of Xlib's queue; everything else stays there
 // for SDL, and the wait pumps before it sleeps whenever that queue holds
 // events (wait.cpp).
-#include "clipboard.hpp"
+#include "platform.hpp"
+#include "x11.hpp"
 
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>
@@ -23,7 +24,8 @@
 #include <string>
 
 #include "graphics.hpp"
-#include "x11_window.hpp"
+#include "platform.hpp"
+#include "x11.hpp"
 
 namespace genv {
 

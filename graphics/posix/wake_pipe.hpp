@@ -1,4 +1,4 @@
-// The wake pipe that ends the wait's sleep. Internal to the library.
+// The wake pipe that ends the wait's sleep. Internal to the POSIX side.
 //
 // The wait sleeps in poll() on the window system's connection and on this
 // pipe. Whatever must end the sleep writes a byte into it: the timer thread
@@ -10,15 +10,8 @@
 
 namespace genv::detail {
 
-// Opens the pipe once; where that fails there is none, and the wait looks
-// at its sources every 10 ms.
-void open_wake_pipe();
-
 // The end the wait polls; -1 without a pipe.
 int wake_fd();
-
-// Safe in a signal handler and on any thread.
-void wake_up();
 
 // Empties the pipe after the sleep found it readable.
 void drain_wake_pipe();
