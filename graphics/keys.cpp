@@ -236,8 +236,9 @@ void detail::sdl2_keys::clear() {
 
 // ---- Translation --------------------------------------------------------------
 
-detail::key_translator::key_translator(bool over_sdl2, sdl2_keys* sdl2, const keyboard_map* keys)
-    : over_sdl2_(over_sdl2), sdl2_(sdl2), keys_(keys) {}
+detail::key_translator::key_translator(bool over_sdl2, sdl2_keys* sdl2, const keyboard_map* keys,
+                                       bool altgr_as_ctrl_alt)
+    : over_sdl2_(over_sdl2), altgr_as_ctrl_alt_(altgr_as_ctrl_alt), sdl2_(sdl2), keys_(keys) {}
 
 // The modifiers after a record: SDL 1.2.15 gives a modifier key's press
 // the state before it, SDL2 the state after it. The right Alt key is AltGr
@@ -259,6 +260,15 @@ void detail::key_translator::note(const SDL_KeyboardEvent& k, int sym) {
         if (sym == SDLK_LALT || sym == SDLK_RALT) m |= mod_alt;
         if (sym == SDLK_MODE) m |= mod_altgr;
     }
+    // AltGr as the left Ctrl and the right Alt: the pair is AltGr alone,
+    // and the right Ctrl still counts as Ctrl.
+    const bool ralt_held = (mod & KMOD_RALT) || altgr_down_;
+    if (altgr_as_ctrl_alt_ && ralt_held && (mod & KMOD_LCTRL)) {
+        m &= ~(mod_ctrl | mod_alt);
+        m |= mod_altgr;
+        if (mod & KMOD_RCTRL) m |= mod_ctrl;
+        if (mod & KMOD_LALT) m |= mod_alt;
+    }
     modifiers_ = m;
     key_ = 0 <= sym && sym < SDLK_LAST ? sym : 0;
     repeats_ = false;
@@ -266,7 +276,12 @@ void detail::key_translator::note(const SDL_KeyboardEvent& k, int sym) {
 
 int detail::key_translator::code(const SDL_KeyboardEvent& k) {
     if (over_sdl2_) return code_over_sdl2(k);
-    const int sym = k.keysym.sym;
+    int sym = k.keysym.sym;
+    if (altgr_as_ctrl_alt_ && sym == SDLK_RALT) {
+        if (k.type == SDL_KEYDOWN) altgr_down_ = (k.keysym.mod & KMOD_LCTRL) != 0;
+        if (altgr_down_) sym = SDLK_MODE;
+        if (k.type == SDL_KEYUP) altgr_down_ = false;
+    }
     const bool known = 0 <= sym && sym < SDLK_LAST;
     const int u = k.keysym.unicode;
     note(k, sym);

@@ -91,7 +91,15 @@ public:
     // and a release each time; the Windows keys, the menu key and AltGr have
     // other key values. With the records of `sdl2` and the keyboard map
     // `keys` (either may be null) the translation gives SDL 1.2.15's codes.
-    key_translator(bool over_sdl2, sdl2_keys* sdl2 = nullptr, const keyboard_map* keys = nullptr);
+    //
+    // altgr_as_ctrl_alt: the system sends AltGr as the left Ctrl held with
+    // the right Alt (Windows does, on every layout with an AltGr key). The
+    // right Alt pressed while the left Ctrl is down is then SDLK_MODE, as
+    // SDL 1.2.15 on X11 reports AltGr, and the modifiers held with it say
+    // mod_altgr rather than mod_ctrl and mod_alt, so that AltGr with a
+    // letter is never taken for a Ctrl shortcut.
+    key_translator(bool over_sdl2, sdl2_keys* sdl2 = nullptr, const keyboard_map* keys = nullptr,
+                   bool altgr_as_ctrl_alt = false);
     int code(const SDL_KeyboardEvent& k);
 
     // Of the record code() was last given: the key, as SDL 1.2.15's key
@@ -109,6 +117,8 @@ private:
     void note(const SDL_KeyboardEvent& k, int sym);
 
     bool over_sdl2_;
+    bool altgr_as_ctrl_alt_;
+    bool altgr_down_ = false;  // altgr_as_ctrl_alt: the right Alt went down as AltGr
     sdl2_keys* sdl2_;
     const keyboard_map* keys_;
     bool dead_key_ = false;  // over SDL2: the last press of a key was a dead key

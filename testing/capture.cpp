@@ -1,6 +1,7 @@
 // Standard output caught at file descriptor 1, so that printf, std::cout
-// and plain writes all land in the capture.
-#include <sys/types.h>
+// and plain writes all land in the capture. Only the descriptor calls that
+// POSIX systems and Windows' C library share are used.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -44,19 +45,21 @@ std::string capture_stdout::stop() {
     std::fclose(file);
     saved = -1;
     file = nullptr;
+    taken = 0;
     return rest;
 }
 
 std::string capture_stdout::take() {
     if (!file) return "";
     flush_all();
+    // Descriptor 1 shares the file's offset: reading to the end leaves it
+    // where the next write goes.
     const int fd = ::fileno(file);
     std::string out;
+    if (::lseek(fd, taken, SEEK_SET) < 0) return out;
     char buf[4096];
-    off_t pos = 0;
-    for (ssize_t n; (n = ::pread(fd, buf, sizeof buf, pos)) > 0; pos += n) out.append(buf, static_cast<std::size_t>(n));
-    // Descriptor 1 shares the file's offset: both start again at the beginning.
-    if (::ftruncate(fd, 0) == 0) ::lseek(fd, 0, SEEK_SET);
+    for (int n; (n = static_cast<int>(::read(fd, buf, sizeof buf))) > 0;) out.append(buf, static_cast<std::size_t>(n));
+    taken += static_cast<long>(out.size());
     return out;
 }
 

@@ -148,6 +148,7 @@ public:
 private:
     int saved = -1;
     std::FILE* file = nullptr;
+    long taken = 0;  // how much of the file take() has given out
 };
 
 }  // namespace genv::testing

@@ -1,0 +1,51 @@
+// The process and its threads, on Windows.
+#include <windows.h>
+
+#include <cstdlib>
+
+#include "platform.hpp"
+
+namespace genv::detail {
+
+// SDL reads the C library's copy of the environment (getenv); a child
+// process gets the system's. Both are set.
+void set_env(const char* name, const char* value) {
+    _putenv_s(name, value);
+    SetEnvironmentVariableA(name, value);
+}
+
+void unset_env(const char* name) {
+    _putenv_s(name, "");  // an empty value removes the name
+    SetEnvironmentVariableA(name, nullptr);
+}
+
+unsigned long process_id() { return GetCurrentProcessId(); }
+
+namespace {
+
+// SetThreadDescription came with Windows 10 1607; older systems, and Wine
+// before 5.0, lack it, so it is looked up rather than linked.
+void name_this_thread(const char* name) {
+    using set_description = HRESULT(WINAPI*)(HANDLE, PCWSTR);
+    HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
+    if (!kernel) return;
+    auto set = reinterpret_cast<set_description>(
+        reinterpret_cast<void (*)()>(GetProcAddress(kernel, "SetThreadDescription")));
+    if (!set) return;
+    wchar_t wide[64];
+    int n = MultiByteToWideChar(CP_UTF8, 0, name, -1, wide, 64);
+    if (n > 0) set(GetCurrentThread(), wide);
+}
+
+}  // namespace
+
+// Windows delivers a console's Ctrl+C on a thread of its own, never on
+// ours, so there is no signal to keep away from the helper.
+std::thread start_helper_thread(const char* name, std::function<void()> body) {
+    return std::thread([name, body = std::move(body)] {
+        name_this_thread(name);
+        body();
+    });
+}
+
+}  // namespace genv::detail
