@@ -561,3 +561,55 @@ TEST(TypedText, OverSdl2ARepeatsTextBelongsToNoKey) {
 }
 
 }  // namespace
+
+// Windows sends AltGr as the left Ctrl held with the right Alt, and SDL
+// 1.2.15 there passes both on. The translation for such a system reads the
+// pair back as AltGr: the right Alt's press is SDLK_MODE, as on X11, and a
+// letter typed with it carries mod_altgr, never mod_ctrl, while a real Ctrl
+// and a right Alt with no Ctrl stay what they are.
+TEST(KeyModifiers, AltGrSentAsCtrlAndAltIsAltGr) {
+    constexpr int lctrl = KMOD_LCTRL, ralt = KMOD_RALT, lalt = KMOD_LALT, rctrl = KMOD_RCTRL;
+    struct step {
+        rec r;
+        int code;
+        int modifiers;
+    };
+    struct session {
+        const char* what;
+        std::vector<step> steps;
+    };
+    const std::vector<session> sessions = {
+        {"AltGr+V types @ (hu)",
+         {{{true, 0x1D, SDLK_LCTRL, 0, 0}, key_lctrl, mod_ctrl},
+          {{true, 0x38, SDLK_RALT, lctrl, 0}, SDLK_MODE, mod_altgr},
+          {{true, 0x2F, 'v', lctrl | ralt, '@'}, '@', mod_altgr},
+          {{false, 0x2F, 'v', lctrl | ralt, 0}, -'v', mod_altgr},
+          {{false, 0x38, SDLK_RALT, lctrl | ralt, 0}, -SDLK_MODE, mod_altgr},
+          {{false, 0x1D, SDLK_LCTRL, lctrl, 0}, -key_lctrl, mod_ctrl}}},
+        {"AltGr with the right Ctrl held keeps Ctrl",
+         {{{true, 0x1D, SDLK_RCTRL, 0, 0}, key_rctrl, mod_ctrl},
+          {{true, 0x1D, SDLK_LCTRL, rctrl, 0}, key_lctrl, mod_ctrl},
+          {{true, 0x38, SDLK_RALT, rctrl | lctrl, 0}, SDLK_MODE, mod_altgr | mod_ctrl}}},
+        {"Ctrl+Alt on the left stays Ctrl+Alt",
+         {{{true, 0x1D, SDLK_LCTRL, 0, 0}, key_lctrl, mod_ctrl},
+          {{true, 0x38, SDLK_LALT, lctrl, 0}, key_lalt, mod_ctrl | mod_alt},
+          {{true, 0x1F, 's', lctrl | lalt, 0}, 's', mod_ctrl | mod_alt}}},
+        {"a right Alt with no Ctrl (a layout without AltGr) is Alt",
+         {{{true, 0x38, SDLK_RALT, 0, 0}, key_ralt, mod_alt},
+          {{true, 0x2D, 'x', ralt, 'x'}, 'x', mod_alt},
+          {{false, 0x38, SDLK_RALT, ralt, 0}, -key_ralt, mod_alt}}},
+    };
+    for (const session& s : sessions) {
+        detail::key_translator t(false, nullptr, nullptr, true);
+        for (std::size_t i = 0; i < s.steps.size(); ++i) {
+            const step& st = s.steps[i];
+            const SDL_Event e = sdl_event(st.r);
+            EXPECT_EQ(t.code(e.key), st.code) << s.what << ", record " << i;
+            EXPECT_EQ(t.modifiers(), st.modifiers) << s.what << ", record " << i;
+        }
+    }
+    // Without the option the same records are Ctrl and Alt, as X11 gives them.
+    detail::key_translator plain(false);
+    plain.code(sdl_event({true, 0x38, SDLK_RALT, lctrl, 0}).key);
+    EXPECT_EQ(plain.modifiers(), mod_ctrl | mod_alt);
+}
