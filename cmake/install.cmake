@@ -57,7 +57,7 @@ configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/velorinthConfig.cmake.in
                               ${PROJECT_BINARY_DIR}/velorinthConfig.cmake INSTALL_DESTINATION ${config_dir})
 write_basic_package_version_file(${PROJECT_BINARY_DIR}/velorinthConfigVersion.cmake COMPATIBILITY SameMinorVersion)
 install(FILES ${PROJECT_BINARY_DIR}/velorinthConfig.cmake ${PROJECT_BINARY_DIR}/velorinthConfigVersion.cmake
-        DESTINATION ${config_dir})
+              ${CMAKE_CURRENT_LIST_DIR}/velorinthSdl.cmake DESTINATION ${config_dir})
 
 # the way up from the .pc file to the installation prefix
 file(RELATIVE_PATH PC_UP /prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig /prefix)

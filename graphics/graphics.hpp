@@ -18,6 +18,20 @@
 #include <string>
 #include <vector>
 
+// SDL's compiler flags on Windows (-Dmain=SDL_main, as pkg-config gives
+// them) rename a program's main to SDL_main, for a main of SDL's own that
+// sets SDL up first. The environment starts SDL itself, so a program keeps
+// its own main, of either form. Only that renaming is undone.
+#define GENV_MAIN_IS_(name) GENV_MAIN_IS_##name
+#define GENV_MAIN_IS(name) GENV_MAIN_IS_(name)
+#define GENV_MAIN_IS_SDL_main 1
+#if GENV_MAIN_IS(main)
+#undef main
+#endif
+#undef GENV_MAIN_IS_SDL_main
+#undef GENV_MAIN_IS
+#undef GENV_MAIN_IS_
+
 struct SDL_Surface;
 struct _TTF_Font;
 typedef struct _TTF_Font TTF_Font;

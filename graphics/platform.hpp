@@ -29,6 +29,11 @@ class key_translator;
 // to try them when the program names none in SDL_VIDEODRIVER.
 std::vector<std::string> window_drivers();
 
+// Before SDL starts: a program with a window and no console of its own (a
+// Windows GUI program started from a console) writes its standard output
+// and error to the console it was started from, unless they go elsewhere.
+void connect_standard_output();
+
 // The process: set_env and unset_env change the environment that SDL reads;
 // process_id tells a child that inherited the environment's state from the
 // process that started it.

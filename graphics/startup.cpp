@@ -140,6 +140,7 @@ groutput::groutput() = default;
 detail::startup::startup() {
     if (users++ > 0) return;
     started_in = detail::process_id();
+    detail::connect_standard_output();
     if (!start_sdl()) std::exit(1);
     SDL_EnableUNICODE(1);
     detail::watch_sdl2_keys();

@@ -10,6 +10,9 @@
 
 namespace genv::detail {
 
+// A program's standard output is the one it was started with.
+void connect_standard_output() {}
+
 void set_env(const char* name, const char* value) { ::setenv(name, value, 1); }
 
 void unset_env(const char* name) { ::unsetenv(name); }
