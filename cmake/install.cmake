@@ -38,9 +38,9 @@ else()
 endif()
 
 install(TARGETS ${velorinth_install_targets} EXPORT velorinthTargets
-        ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
-        LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
-        RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+        ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT libraries
+        LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT libraries
+        RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT libraries)
 install(FILES ${velorinth_public_headers} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/velorinth)
 if(TARGET testing)
   install(FILES ${PROJECT_SOURCE_DIR}/testing/testing.hpp DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/velorinth)
@@ -58,6 +58,13 @@ configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/velorinthConfig.cmake.in
 write_basic_package_version_file(${PROJECT_BINARY_DIR}/velorinthConfigVersion.cmake COMPATIBILITY SameMinorVersion)
 install(FILES ${PROJECT_BINARY_DIR}/velorinthConfig.cmake ${PROJECT_BINARY_DIR}/velorinthConfigVersion.cmake
               ${CMAKE_CURRENT_LIST_DIR}/velorinthSdl.cmake DESTINATION ${config_dir})
+
+# On X11 systems the library talks to the X server itself.
+if(WIN32)
+  set(PC_REQUIRES "sdl SDL_ttf")
+else()
+  set(PC_REQUIRES "sdl SDL_ttf x11 xext")
+endif()
 
 # the way up from the .pc file to the installation prefix
 file(RELATIVE_PATH PC_UP /prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig /prefix)

@@ -38,10 +38,13 @@ int main() {
     const canvas sprite = make_sprite();
     // Text in a TrueType font, drawn once on a canvas of its own; with a font
     // the pen is the text's top-left corner. Without the font file the
-    // built-in font stands in, with the pen on its baseline.
+    // built-in font stands in, with the pen on its baseline. The font is
+    // looked for in the working folder first (Windows has no shared font
+    // folder of this kind: the package puts it beside the program).
     canvas caption(240, 30);
     caption.set_transparent(true);
-    if (caption.load_font("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 20, true))
+    if (caption.load_font("DejaVuSans.ttf", 20, true) ||
+        caption.load_font("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 20, true))
         caption << move_to(0, 0);
     else
         caption << move_to(0, 20);
