@@ -43,8 +43,8 @@ set(ENV{PKG_CONFIG_SYSROOT_DIR} "")
 # wineserver (and services), which inherit ctest's output pipe: ctest then waits until they quit,
 # about 2 s after the test, or forever for a persistent one. Start it beforehand with its output
 # elsewhere (`wineserver -p30 >/dev/null 2>&1; wine64 wineboot >/dev/null 2>&1`) and a Wine test
-# takes 0.1 s. Debian 12 keeps the 64-bit loader in
-# /usr/lib/wine/wine64 (off PATH); later Wine has one `wine` for both, so either is taken.
+# takes 0.1 s. Debian 12 and 13 keep the 64-bit loader off PATH, in /usr/lib/wine/wine64; a Wine
+# without one has a single `wine` for both, so either is taken.
 find_program(VELORINTH_WINE NAMES wine64 wine PATHS /usr/lib/wine DOC "Wine, to run Windows programs")
 if(VELORINTH_WINE)
   set(CMAKE_CROSSCOMPILING_EMULATOR "${VELORINTH_WINE}")
