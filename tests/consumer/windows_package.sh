@@ -28,7 +28,10 @@ export WINEDEBUG=-all
 
 # SDL for Windows, as the build found it
 sdl_prefix=$(sed -n 's/^VELORINTH_WINDOWS_PREFIX:PATH=//p' "$build/CMakeCache.txt")
-zip=$(ls "$build"/velorinth-*-windows-x86_64.zip)
+zip=$(ls "$build"/velorinth-*-windows-x86_64.zip 2>/dev/null) || {
+    echo "no zip in $build: build the package target first (cmake --build $build --target package)"
+    exit 1
+}
 unzip -q "$zip" -d "$tmp/unpacked"
 root=$(echo "$tmp"/unpacked/velorinth-*)
 

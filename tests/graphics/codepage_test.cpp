@@ -1,8 +1,13 @@
 // The toolkit's bytes (Windows-1250) against UTF-8: to_utf8, from_utf8 and
 // the rule by which TrueType text is taken as one or the other (as_utf8).
-// The C library's own converter is the reference for the code page.
+// The system's own converter is the reference for the code page: the C
+// library's iconv, or Windows' table of the code page.
 #include <gtest/gtest.h>
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <iconv.h>
+#endif
 
 #include <string>
 
@@ -30,8 +35,17 @@ std::string shown(const std::string& s) {
     return out;
 }
 
-// The UTF-8 of one Windows-1250 byte by the C library, or "" where it has none.
+std::string utf8_of(char32_t c);
+
+// The UTF-8 of one Windows-1250 byte by the system, or "" where it has none.
 std::string reference_utf8(unsigned char byte) {
+#ifdef _WIN32
+    const char in[1] = {static_cast<char>(byte)};
+    wchar_t out[2] = {};
+    const int n = MultiByteToWideChar(1250, MB_ERR_INVALID_CHARS, in, 1, out, 2);
+    if (n == 0) return GetLastError() == ERROR_NO_UNICODE_TRANSLATION ? std::string() : "no converter";
+    return n == 1 ? utf8_of(out[0]) : std::string();
+#else
     iconv_t cd = iconv_open("UTF-8", "CP1250");
     if (cd == reinterpret_cast<iconv_t>(-1)) return "no converter";
     char in[1] = {static_cast<char>(byte)};
@@ -42,6 +56,7 @@ std::string reference_utf8(unsigned char byte) {
     const bool ok = iconv(cd, &ip, &il, &op, &ol) != static_cast<std::size_t>(-1);
     iconv_close(cd);
     return ok ? std::string(out, op) : std::string();
+#endif
 }
 
 std::string utf8_of(char32_t c) {
@@ -67,7 +82,7 @@ TEST(Codepage, EveryUpperByteGoesToItsCharacterAndBack) {
         // The code page leaves five bytes unassigned; they stand for the
         // controls of their own numbers, as typed characters give them.
         const std::string want = unassigned(b) ? utf8_of(static_cast<char32_t>(b)) : reference_utf8(b);
-        ASSERT_FALSE(want.empty()) << "the C library has no character for " << shown(byte);
+        ASSERT_FALSE(want.empty()) << "the system has no character for " << shown(byte);
         EXPECT_EQ(shown(to_utf8(byte)), shown(want)) << "byte " << shown(byte);
         EXPECT_EQ(shown(from_utf8(want)), shown(byte)) << "character " << shown(want);
     }

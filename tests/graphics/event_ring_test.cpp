@@ -5,8 +5,15 @@
 // The link wraps SDL_PumpEvents: a pump that the test arms brings a burst,
 // each event handed to SDL's event filter as SDL does with what it reads
 // from the window system, and queued by SDL where the filter lets it through.
+// Until that pump the window system holds the burst where a sleeping wait
+// sees it come: on Windows a message in the thread's queue, which the pump
+// takes (the wait sleeps there without pumping first); the dummy driver
+// under X11 has no connection to sleep on, so a wait pumps before it sleeps.
 #include <SDL.h>
 #include <gtest/gtest.h>
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 #include <cstddef>
 #include <string>
@@ -24,6 +31,11 @@ extern "C" void __real_SDL_PumpEvents(void);
 
 extern "C" void __wrap_SDL_PumpEvents(void) {
     __real_SDL_PumpEvents();
+#ifdef _WIN32
+    MSG m;
+    while (PeekMessageW(&m, nullptr, WM_APP, WM_APP, PM_REMOVE)) {
+    }
+#endif
     const SDL_EventFilter filter = SDL_GetEventFilter();
     const auto arrive = [filter](SDL_Event e) {
         if (!filter || filter(&e)) SDL_PeepEvents(&e, 1, SDL_ADDEVENT, 0);
@@ -42,6 +54,17 @@ extern "C" void __wrap_SDL_PumpEvents(void) {
 using namespace genv;
 
 namespace {
+
+// The next pump brings n events, and a window close after them.
+void arm_burst(int n, bool quit = false) {
+    burst = n;
+    with_quit = quit;
+#ifdef _WIN32
+    MSG m;
+    PeekMessageW(&m, nullptr, 0, 0, PM_NOREMOVE);  // the thread's queue, made where it is not yet
+    PostThreadMessageW(GetCurrentThreadId(), WM_APP, 0, 0);
+#endif
+}
 
 // "" when the next n events are the motions of a burst, in order.
 std::string read_burst(int n, bool poll) {
@@ -88,7 +111,7 @@ TEST_F(EventRing, ABigBurstIsReadInOrderAndItsRoomGivenBack) {
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.what);
-        burst = r.events;
+        arm_burst(r.events);
         EXPECT_EQ(read_burst(r.events, r.poll), "");
         if (r.poll) {
             event ev;
@@ -115,13 +138,13 @@ TEST_F(EventRing, ABigBurstIsReadInOrderAndItsRoomGivenBack) {
 // A burst of a few thousand events keeps its room, so that the next one
 // like it allocates nothing.
 TEST_F(EventRing, ASmallBurstKeepsItsRoom) {
-    burst = 3000;
+    arm_burst(3000);
     EXPECT_EQ(read_burst(3000, true), "");
     event ev;
     EXPECT_FALSE(gin.poll_event(ev));
     const std::size_t after = detail::event_ring_capacity();
     EXPECT_GE(after, 3000u);
-    burst = 3000;
+    arm_burst(3000);
     EXPECT_EQ(read_burst(3000, true), "");
     EXPECT_EQ(detail::event_ring_capacity(), after);
 }
@@ -132,13 +155,12 @@ TEST_F(EventRing, AQuitAfterTheQueueShrankComesInItsPlace) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            burst = 100000;
+            arm_burst(100000);
             std::string why = read_burst(100000, true);
             event ev;
             if (why.empty() && gin.poll_event(ev)) why = "an event after the first burst";
             if (why.empty() && detail::event_ring_capacity() != start) why = "the queue kept its room";
-            burst = 50;
-            with_quit = true;
+            arm_burst(50, true);
             if (why.empty()) why = read_burst(50, true);
             if (why.empty() && gin.poll_event(ev)) why = "an event after the quit: " + kit::describe(ev);
             if (why.empty() && gin) why = "input goes on after the quit";

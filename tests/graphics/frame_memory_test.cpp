@@ -7,8 +7,14 @@
 // the limits it sets touch nothing else.
 #include <SDL.h>
 #include <gtest/gtest.h>
+#ifdef _WIN32
+#include <windows.h>
+// after windows.h, which it needs
+#include <psapi.h>
+#else
 #include <sys/resource.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cstddef>
@@ -45,6 +51,11 @@ constexpr std::size_t window_bytes = std::size_t{side} * side * 4;
 std::size_t memory_in_use() {
 #ifdef UNDER_ASAN
     return __sanitizer_get_current_allocated_bytes();
+#elif defined(_WIN32)
+    PROCESS_MEMORY_COUNTERS counters{};
+    counters.cb = sizeof counters;
+    if (!GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters)) return 0;
+    return counters.WorkingSetSize;
 #else
     long pages = 0, resident = 0;
     if (FILE* f = std::fopen("/proc/self/statm", "r")) {
@@ -53,15 +64,6 @@ std::size_t memory_in_use() {
     }
     return static_cast<std::size_t>(resident) * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
 #endif
-}
-
-std::size_t address_space() {
-    long pages = 0;
-    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(f, "%ld", &pages) != 1) pages = 0;
-        std::fclose(f);
-    }
-    return static_cast<std::size_t>(pages) * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
 }
 
 // "" when every pixel of the window equals the canvas's, else the first that differs.
@@ -123,6 +125,16 @@ TEST(FrameMemory, ManyCopiesInOneFrameKeepAFewWindowsAtMost) {
     EXPECT_EQ(why, "");
 }
 
+#ifndef _WIN32
+std::size_t address_space() {
+    long pages = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld", &pages) != 1) pages = 0;
+        std::fclose(f);
+    }
+    return static_cast<std::size_t>(pages) * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+}
+
 // Drawing under an address-space limit that leaves no room for what the
 // frame would have to allocate next.
 struct starved_case {
@@ -174,7 +186,12 @@ std::string starved(const starved_case& c) {
     return kit::area_mismatch(gout, 0, 0, side - 1, side - 1, 0x010203);
 }
 
+#endif
+
 TEST(FrameMemory, DrawingWithoutRoomForItsFrameIsDrawnAtOnce) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no address-space limit that a process sets on itself";
+#else
 #ifdef UNDER_ASAN
     GTEST_SKIP() << "the address sanitizer's allocator takes its memory up front and ends the program when it runs out";
 #endif
@@ -209,6 +226,7 @@ TEST(FrameMemory, DrawingWithoutRoomForItsFrameIsDrawnAtOnce) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(support::inChild([&c] { return starved(c); }), "");
     }
+#endif
 }
 
 }  // namespace

@@ -1,10 +1,10 @@
 // Colours, pen moves, dots, lines, boxes and the drawing commands, read back
 // pixel by pixel from off-screen canvases.
 #include <SDL.h>
-#include <unistd.h>
 
 #include <climits>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -275,8 +275,10 @@ TEST(NoSurface, DrawingDoesNothing) {
     c.blitfrom(src, -1, -1, -1, -1, 0, 0);
     src.blitfrom(c, -1, -1, -1, -1, 0, 0);
     EXPECT_TRUE(painted(src).empty());
-    EXPECT_FALSE(c.save("/tmp/never-written.bmp"));
-    EXPECT_EQ(access("/tmp/never-written.bmp", F_OK), -1);
+    TempDir dir;
+    const std::filesystem::path file = dir.path() / "never-written.bmp";
+    EXPECT_FALSE(c.save(file.string()));
+    EXPECT_FALSE(std::filesystem::exists(file));
     const canvas copy(c);
     EXPECT_EQ(copy.width(), 0);
 }

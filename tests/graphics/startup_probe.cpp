@@ -2,7 +2,11 @@
 // it tells what start-up left in the environment, what SDL does about the
 // screen saver and whether a window opens.
 #include <SDL.h>
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <dlfcn.h>
+#endif
 
 #include <cstdio>
 #include <cstdlib>
@@ -26,14 +30,24 @@ void print_screen_saver() {
         std::puts("screen saver: not told by SDL 1.2.15");
         return;
     }
-    void* sdl2 = dlopen("libSDL2-2.0.so.0", RTLD_LAZY | RTLD_NOLOAD);
     using query_fn = SDL_bool (*)();
+#ifdef _WIN32
+    HMODULE sdl2 = GetModuleHandleW(L"SDL2.dll");
+    const auto enabled =
+        sdl2
+            ? reinterpret_cast<query_fn>(reinterpret_cast<void (*)()>(GetProcAddress(sdl2, "SDL_IsScreenSaverEnabled")))
+            : nullptr;
+#else
+    void* sdl2 = dlopen("libSDL2-2.0.so.0", RTLD_LAZY | RTLD_NOLOAD);
     const auto enabled = sdl2 ? reinterpret_cast<query_fn>(dlsym(sdl2, "SDL_IsScreenSaverEnabled")) : nullptr;
+#endif
     if (!enabled)
         std::puts("screen saver: SDL2 not found");
     else
         std::printf("screen saver: %s\n", enabled() ? "allowed" : "held off");
+#ifndef _WIN32
     if (sdl2) dlclose(sdl2);
+#endif
 }
 
 }  // namespace

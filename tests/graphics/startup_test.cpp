@@ -1,39 +1,35 @@
 // Start-up before main and shut-down at exit, seen from outside the process.
-#include <sys/wait.h>
-
-#include <cstdio>
-#include <cstdlib>
-#include <string>
-
 #include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "support.hpp"
 
 namespace {
 
-struct outcome {
-    int status;
-    std::string out;
+// What the probe's environment changes from the test's.
+struct environment {
+    std::vector<std::pair<std::string, std::string>> set;
+    std::vector<std::string> unset;
 };
 
-outcome run(const std::string& env, const std::string& probe = STARTUP_PROBE) {
-    const std::string cmd = env + " " + probe + " 2>/dev/null";
-    FILE* p = popen(cmd.c_str(), "r");
-    outcome o{-1, {}};
-    if (!p) return o;
-    char buf[256];
-    while (std::fgets(buf, sizeof buf, p)) o.out += buf;
-    const int st = pclose(p);
-    o.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
-    return o;
+environment driver(const char* name) { return {{{"SDL_VIDEODRIVER", name}}, {}}; }
+
+support::Outcome run(const environment& env, const std::string& probe = STARTUP_PROBE,
+                     const std::vector<std::string>& args = {}) {
+    return support::run_program(probe, args, env.set, env.unset);
 }
 
 TEST(Startup, FailingVideoEndsTheProcessBeforeMain) {
-    const outcome o = run("SDL_VIDEODRIVER=no-such-driver");
+    const support::Outcome o = run(driver("no-such-driver"));
     EXPECT_EQ(o.status, 1);
     EXPECT_EQ(o.out, "") << "main must not run, and nothing is printed";
 }
 
 TEST(Startup, NormalRunEndsCleanly) {
-    const outcome o = run("SDL_VIDEODRIVER=dummy");
+    const support::Outcome o = run(driver("dummy"));
     EXPECT_EQ(o.status, 0);
     EXPECT_EQ(o.out, "main ran\n");
 }
@@ -41,19 +37,19 @@ TEST(Startup, NormalRunEndsCleanly) {
 // Start-up lets the screen saver run unless the program chose otherwise, and
 // leaves the variable as the program had it, for its children too.
 TEST(Startup, TheScreenSaverMayRunAndTheEnvironmentStaysTheProgramsOwn) {
-    const std::string probe = std::string(STARTUP_PROBE) + " --environment";
     const struct {
-        const char* env;
+        const char* what;
+        environment env;
         const char* variable;
         const char* saver;
     } cases[] = {
-        {"env -u SDL_VIDEO_ALLOW_SCREENSAVER", "(unset)", "allowed"},
-        {"SDL_VIDEO_ALLOW_SCREENSAVER=1", "1", "allowed"},
-        {"SDL_VIDEO_ALLOW_SCREENSAVER=0", "0", "held off"},
+        {"unset", {{{"SDL_VIDEODRIVER", "dummy"}}, {"SDL_VIDEO_ALLOW_SCREENSAVER"}}, "(unset)", "allowed"},
+        {"1", {{{"SDL_VIDEODRIVER", "dummy"}, {"SDL_VIDEO_ALLOW_SCREENSAVER", "1"}}, {}}, "1", "allowed"},
+        {"0", {{{"SDL_VIDEODRIVER", "dummy"}, {"SDL_VIDEO_ALLOW_SCREENSAVER", "0"}}, {}}, "0", "held off"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.env);
-        const outcome o = run(std::string(c.env) + " SDL_VIDEODRIVER=dummy", probe);
+        SCOPED_TRACE(std::string("SDL_VIDEO_ALLOW_SCREENSAVER ") + c.what);
+        const support::Outcome o = run(c.env, STARTUP_PROBE, {"--environment"});
         ASSERT_EQ(o.status, 0);
         EXPECT_NE(o.out.find(std::string("SDL_VIDEO_ALLOW_SCREENSAVER: ") + c.variable + "\n"), std::string::npos)
             << o.out;
@@ -66,23 +62,38 @@ TEST(Startup, TheScreenSaverMayRunAndTheEnvironmentStaysTheProgramsOwn) {
 
 // Without a display SDL gets the dummy driver, which opens no window; one the
 // environment names does. Either way the variable stays as the program had it.
+//
+// Windows has a display whatever the environment says (Wine has one where
+// it found an X server when it started): there the window of a program that
+// names no driver is not checked. Its C library reads an empty variable as
+// none.
 TEST(Startup, TheVideoDriverStaysTheProgramsOwn) {
-    const std::string probe = std::string(STARTUP_PROBE) + " --environment";
+    const std::vector<std::string> no_display = {"DISPLAY", "WAYLAND_DISPLAY"};
+#ifdef _WIN32
+    const char* const empty = "(unset)";
+    const char* const unnamed_window = nullptr;
+#else
+    const char* const empty = "";
+    const char* const unnamed_window = "none";
+#endif
     const struct {
-        const char* env;
+        const char* what;
+        environment env;
         const char* variable;
-        const char* window;
+        const char* window;  // nullptr: not checked
     } cases[] = {
-        {"env -u SDL_VIDEODRIVER", "(unset)", "none"},
-        {"SDL_VIDEODRIVER=", "", "none"},
-        {"SDL_VIDEODRIVER=dummy", "dummy", "opened"},
+        {"SDL_VIDEODRIVER unset", {{}, {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}}, "(unset)", unnamed_window},
+        {"SDL_VIDEODRIVER empty", {{{"SDL_VIDEODRIVER", ""}}, no_display}, empty, unnamed_window},
+        {"SDL_VIDEODRIVER=dummy", {{{"SDL_VIDEODRIVER", "dummy"}}, no_display}, "dummy", "opened"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.env);
-        const outcome o = run(std::string("env -u DISPLAY -u WAYLAND_DISPLAY ") + c.env, probe);
+        SCOPED_TRACE(c.what);
+        const support::Outcome o = run(c.env, STARTUP_PROBE, {"--environment"});
         ASSERT_EQ(o.status, 0);
         EXPECT_NE(o.out.find(std::string("SDL_VIDEODRIVER: ") + c.variable + "\n"), std::string::npos) << o.out;
-        EXPECT_NE(o.out.find(std::string("window: ") + c.window + "\n"), std::string::npos) << o.out;
+        if (c.window) {
+            EXPECT_NE(o.out.find(std::string("window: ") + c.window + "\n"), std::string::npos) << o.out;
+        }
     }
 }
 
@@ -102,10 +113,10 @@ TEST(Startup, UserStaticsInEitherOrder) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.probe);
-        const outcome normal = run("SDL_VIDEODRIVER=dummy", c.probe);
+        const support::Outcome normal = run(driver("dummy"), c.probe);
         EXPECT_EQ(normal.status, 0) << "139 is a crash at exit, e.g. a font closed after SDL_ttf ended";
         EXPECT_EQ(normal.out, c.out) << "stdout is flushed at exit";
-        const outcome failing = run("SDL_VIDEODRIVER=no-such-driver", c.probe);
+        const support::Outcome failing = run(driver("no-such-driver"), c.probe);
         EXPECT_EQ(failing.status, 1) << "no user static runs before SDL has started";
         EXPECT_EQ(failing.out, "");
     }

@@ -3,10 +3,10 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
@@ -402,14 +402,19 @@ TEST(Copy, ReopensTheFont) {
 }
 
 TEST(Copy, WithAFontThatIsGoneUsesTheBuiltinFont) {
-    char tmpl[] = "/tmp/velorinth-font-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    const std::string file = std::string(tmpl) + "/f.ttf";
-    ASSERT_EQ(std::system(("cp '" + sans + "' '" + file + "'").c_str()), 0);
+    TempDir dir;
+    ASSERT_FALSE(dir.path().empty());
+    const std::filesystem::path file = dir.path() / "f.ttf";
+    std::filesystem::copy_file(sans, file);
     probe c(50, 50);
-    ASSERT_TRUE(c.load_font(file, 12, true));
-    ASSERT_EQ(unlink(file.c_str()), 0);
-    rmdir(tmpl);
+    ASSERT_TRUE(c.load_font(file.string(), 12, true));
+    std::error_code ec;
+#ifdef _WIN32
+    // SDL_ttf holds the file open, and Windows removes no file that is open.
+    if (!std::filesystem::remove(file, ec)) GTEST_SKIP() << "Windows keeps an open font's file: " << ec.message();
+#else
+    ASSERT_TRUE(std::filesystem::remove(file, ec)) << ec.message();
+#endif
     probe copy(c);
     EXPECT_FALSE(copy.has_font());
     EXPECT_EQ(copy.cascent(), 13);

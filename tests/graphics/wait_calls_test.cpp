@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "graphics.hpp"
+#include "platform.hpp"
 #include "support.hpp"
 
 namespace {
@@ -44,6 +45,11 @@ TEST(WaitCalls, OnePumpPerWakeUpAndNoQueueCallPerEvent) {
             SDL_Event e = sdlev::motion(static_cast<Uint16>(i), 1, 0);
             ASSERT_EQ(__real_SDL_PeepEvents(&e, 1, SDL_ADDEVENT, 0), 1);
         }
+        // A wait pumps before its first sleep unless the system tells that
+        // nothing can have come since the last pump (X11 tells it only with
+        // a connection, which the dummy driver has none of; Windows' sleep
+        // sees what came before it); a poll always pumps.
+        const int first_pumps = r.poll || !detail::quiet_since_pump() ? 1 : 0;
         pumps = peeks = 0;
         for (int i = 0; i < r.events; ++i) {
             if (r.poll)
@@ -52,11 +58,11 @@ TEST(WaitCalls, OnePumpPerWakeUpAndNoQueueCallPerEvent) {
                 gin >> ev;
             ASSERT_EQ(ev.pos_x, i);
         }
-        EXPECT_EQ(pumps, 1) << "pumps for " << r.events << " events that came at once";
+        EXPECT_EQ(pumps, first_pumps) << "pumps for " << r.events << " events that came at once";
         // SDL's queue is read in batches of 32, before and after the pump
         EXPECT_LE(peeks, 2 + (r.events + 31) / 32) << "looks at SDL's queue for " << r.events << " events";
         EXPECT_FALSE(gin.poll_event(ev));
-        EXPECT_EQ(pumps, 2) << "a poll with nothing queued pumps once";
+        EXPECT_EQ(pumps, first_pumps + 1) << "a poll with nothing queued pumps once";
     }
 }
 

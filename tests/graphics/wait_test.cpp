@@ -1,16 +1,19 @@
-// The wait: polling without blocking, order across every source, quit signals at the worst moment, pushes from
-// other threads, the timer thread's signal mask, and the timed wake-ups a
-// full-screen window needs.
+// The wait: polling without blocking, order across every source, quit signals (a console's Ctrl+C on
+// Windows) at the worst moment, pushes from other threads, the timer thread's signal mask, and the timed
+// wake-ups a full-screen window needs.
 //
 // Scenarios that end input run in a process of their own (a death test
 // that must exit with status 0); each has a watchdog, so a wait that never
 // wakes fails the test instead of hanging it.
 #include <SDL.h>
 #include <gtest/gtest.h>
-#include <pthread.h>
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <unistd.h>
 
 #include <dirent.h>
+#endif
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -24,6 +27,7 @@
 #include <vector>
 
 #include "graphics.hpp"
+#include "platform.hpp"
 #include "support.hpp"
 #include "wait.hpp"
 
@@ -71,40 +75,7 @@ SDL_Event quit_event() {
 SDL_Event nth_motion(int n) { return motion(static_cast<Uint16>(n % 500), static_cast<Uint16>(n / 500), 0); }
 event nth_motion_ev(int n) { return mouse_ev(0, n % 500, n / 500); }
 
-// Ends the process with a message unless cancelled within the given time.
-class watchdog {
-public:
-    // The kernel hands a signal sent to the process to any thread that does
-    // not block it: the watchdog's thread is made with every signal blocked,
-    // so that those the tests send reach the threads under test.
-    watchdog(int seconds, const char* what) {
-        sigset_t all, old;
-        sigfillset(&all);
-        pthread_sigmask(SIG_SETMASK, &all, &old);
-        thread_ = std::thread([this, seconds, what] {
-            std::unique_lock<std::mutex> lock(m_);
-            if (!cv_.wait_for(lock, std::chrono::seconds(seconds), [this] { return done_; })) {
-                std::fprintf(stderr, "watchdog: %s did not happen within %d s\n", what, seconds);
-                std::_Exit(3);
-            }
-        });
-        pthread_sigmask(SIG_SETMASK, &old, nullptr);
-    }
-    ~watchdog() {
-        {
-            std::lock_guard<std::mutex> lock(m_);
-            done_ = true;
-        }
-        cv_.notify_all();
-        thread_.join();
-    }
-
-private:
-    std::mutex m_;
-    std::condition_variable cv_;
-    bool done_ = false;
-    std::thread thread_;
-};
+using watchdog = support::Watchdog;
 
 // Runs a scenario that ends input in a child process: "" means it held.
 #define EXPECT_IN_OWN_PROCESS(scenario)                                       \
@@ -192,6 +163,10 @@ TEST_F(Wait, QuitBehindQueuedEventsComesInOrder) {
     }()));
 }
 
+// How many times the wait reached its sleep.
+std::atomic<int> sleeps{0};
+
+#ifndef _WIN32
 // What SIGINT and SIGTERM do: raised at the worst moment, after the wait's
 // last look at the queues and right before it sleeps, the signal still ends
 // the wait, ahead of whatever is queued; also sent to the process while the
@@ -204,7 +179,6 @@ struct signal_case {
     bool timer_runs;
 };
 
-std::atomic<int> sleeps{0};
 signal_case current;
 
 void signal_at_the_worst_moment(int) {
@@ -284,6 +258,71 @@ TEST_F(Wait, TheTimerThreadBlocksQuitSignals) {
         EXPECT_TRUE(blocked & (1ull << (sig - 1))) << "signal " << sig << " is not blocked: SigBlk " << mask;
     EXPECT_FALSE(blocked & (1ull << (SIGSEGV - 1))) << "a fault must still end the thread";
 }
+#else
+// A console's Ctrl+C does what SIGINT does: generated right before the
+// sleep, the wait ends, also while the timer runs; with events queued, they
+// are not handed out. Windows calls a console's handlers on a thread of its
+// own, one after the other: a handler of the test's own, put behind the
+// environment's, tells a case when the request has passed that one.
+struct console_case {
+    const char* what;
+    int queued;  // events queued when Ctrl+C comes
+    bool timer_runs;
+};
+
+HANDLE request_passed = nullptr;
+
+BOOL WINAPI note_request(DWORD type) {
+    if (type == CTRL_C_EVENT) SetEvent(request_passed);
+    return FALSE;
+}
+
+void ctrl_c_at_the_worst_moment(int) {
+    if (sleeps++ == 0) GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
+}
+
+std::string console_scenario(const console_case& c) {
+    // The test program has no console (it is a GUI program); this child
+    // gets one of its own, so that Ctrl+C reaches it alone.
+    FreeConsole();
+    if (!AllocConsole()) return "no console: error " + std::to_string(GetLastError());
+    request_passed = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    detail::give_back_quit_signals();
+    if (!SetConsoleCtrlHandler(note_request, TRUE)) return std::string("no handler of the test's own");
+    detail::take_quit_signals();
+    watchdog dog(20, "the end of input after Ctrl+C");
+    if (c.timer_runs) gin.timer(60000);
+    event ev;
+    if (c.queued == 0) {
+        sleeps = 0;
+        detail::before_sleep = ctrl_c_at_the_worst_moment;
+        gin >> ev;
+        if (sleeps < 1) return std::string("the wait never reached its sleep");
+    } else {
+        for (int i = 0; i < c.queued; ++i) push(nth_motion(i));
+        if (!gin.poll_event(ev)) return std::string("no event queued");
+        if (!GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0)) return "no Ctrl+C: error " + std::to_string(GetLastError());
+        if (WaitForSingleObject(request_passed, 10000) != WAIT_OBJECT_0) return std::string("Ctrl+C never came");
+        gin >> ev;
+    }
+    if (gin) return "input goes on after Ctrl+C, with " + show(ev);
+    if (!blank(ev)) return "the record is not blank: " + show(ev);
+    gin.timer(0);
+    return std::string();
+}
+
+TEST_F(Wait, ConsoleCtrlCEndsTheWaitWheneverItComes) {
+    const console_case cases[] = {
+        {"Ctrl+C right before the sleep", 0, false},
+        {"Ctrl+C right before the sleep, the timer running", 0, true},
+        {"Ctrl+C with events queued: they are not handed out", 50, false},
+    };
+    for (const console_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_IN_OWN_PROCESS(console_scenario(c));
+    }
+}
+#endif
 
 // A push from a thread of the program's own wakes the wait when the thread
 // calls wake(): while the wait sleeps, and between its last look and the sleep.

@@ -1,13 +1,17 @@
 #include "support.hpp"
 
-#include <grp.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#ifndef _WIN32
+#include <pthread.h>
 
+#include <csignal>
+#endif
+
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <iostream>
+#include <random>
 #include <sstream>
 #include <system_error>
 #include <vector>
@@ -119,49 +123,92 @@ int inked_cells(int x, int baseline, std::uint32_t ink, int limit) {
     return ::testing::AssertionSuccess();
 }
 
-std::string inChild(const std::function<std::string()>& f) {
-    int fds[2];
-    if (::pipe(fds) != 0) return "no pipe";
-    std::cout.flush();
-    std::fflush(nullptr);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::close(fds[0]);
-        const std::string r = f();
-        const ssize_t n = ::write(fds[1], r.data(), r.size());
-        ::_exit(n == static_cast<ssize_t>(r.size()) ? 0 : 2);
+Watchdog::Watchdog(int seconds, const char* what) {
+    const auto watch = [this, seconds, what] {
+        std::unique_lock<std::mutex> lock(m);
+        if (!cv.wait_for(lock, std::chrono::seconds(seconds), [this] { return done; })) {
+            std::fprintf(stderr, "watchdog: %s did not happen within %d s\n", what, seconds);
+            std::_Exit(3);
+        }
+    };
+#ifdef _WIN32
+    thread = std::thread(watch);
+#else
+    // The kernel hands a signal sent to the process to any thread that does
+    // not block it; a new thread starts with its creator's mask.
+    sigset_t all, old;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &old);
+    thread = std::thread(watch);
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+#endif
+}
+
+Watchdog::~Watchdog() {
+    {
+        std::lock_guard<std::mutex> lock(m);
+        done = true;
     }
-    ::close(fds[1]);
-    std::string r;
-    char buf[4096];
-    for (ssize_t k; (k = ::read(fds[0], buf, sizeof buf)) > 0;) r.append(buf, static_cast<std::size_t>(k));
-    ::close(fds[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    if (WIFSIGNALED(status)) return r + "the child died of signal " + std::to_string(WTERMSIG(status));
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return r + "the child ended with status " + std::to_string(WEXITSTATUS(status));
-    return r;
+    cv.notify_all();
+    thread.join();
 }
 
-const passwd* nobody() { return ::getpwnam("nobody"); }
+namespace {
 
-bool become_nobody() {
-    const passwd* who = nobody();
-    return who && ::setgroups(0, nullptr) == 0 && ::setgid(who->pw_gid) == 0 && ::setuid(who->pw_uid) == 0 &&
-           ::geteuid() != 0;
-}
+std::vector<const TempDir*> live_dirs;
+
+}  // namespace
 
 TempDir::TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "velorinth-test-XXXXXX").string();
-    if (::mkdtemp(pattern.data())) dir = pattern;
+    // Where another test running at the same time took the name, another is tried.
+    std::random_device seed;
+    std::error_code ec;
+    const std::filesystem::path base = std::filesystem::temp_directory_path(ec);
+    if (ec) return;
+    for (int tries = 0; tries < 100; ++tries) {
+        char name[40];
+        std::snprintf(name, sizeof name, "velorinth-test-%08x", static_cast<unsigned>(seed()));
+        const std::filesystem::path p = base / name;
+        if (std::filesystem::create_directory(p, ec)) {
+            std::filesystem::permissions(p, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace,
+                                         ec);
+            dir = p;
+            live_dirs.push_back(this);
+            return;
+        }
+    }
 }
+
+namespace {
+
+// Windows removes no file that is read-only, POSIX systems nothing from a
+// directory that is: whatever was made so is made writable first.
+void remove_dir(const std::filesystem::path& dir) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add, ec);
+    for (fs::recursive_directory_iterator it(dir, fs::directory_options::skip_permission_denied, ec), end;
+         !ec && it != end; it.increment(ec)) {
+        std::error_code entry;
+        const fs::file_type type = it->symlink_status(entry).type();
+        if (type == fs::file_type::symlink) continue;  // what a link points to is not ours
+        const fs::perms add = type == fs::file_type::directory ? fs::perms::owner_all : fs::perms::owner_write;
+        fs::permissions(it->path(), add, fs::perm_options::add, entry);
+    }
+    fs::remove_all(dir, ec);
+}
+
+}  // namespace
 
 TempDir::~TempDir() {
     if (dir.empty()) return;
-    std::error_code ec;
-    std::filesystem::permissions(dir, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ec);
-    std::filesystem::remove_all(dir, ec);
+    live_dirs.erase(std::find(live_dirs.begin(), live_dirs.end(), this));
+    remove_dir(dir);
+}
+
+void TempDir::remove_live() {
+    for (const TempDir* d : live_dirs) remove_dir(d->dir);
+    live_dirs.clear();
 }
 
 std::vector<std::uint32_t> surface_words(const SDL_Surface* s) {

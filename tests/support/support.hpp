@@ -2,20 +2,27 @@
 // here): GoogleTest checks built on the kit's pixel checks, point sets read
 // back from a canvas, the built-in font's glyph cells, the widget tests'
 // window cleared to a colour no widget paints, SDL's own event records for
-// the translation tests, and child processes and temporary directories.
+// the translation tests, and child processes, programs run to their end, the
+// environment, a watchdog and temporary directories, alike on POSIX systems
+// and Windows.
 #pragma once
 
 #include <SDL.h>
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <pwd.h>
+#endif
 
 #include <array>
 #include <bitset>
+#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -131,12 +138,57 @@ inline genv::event makeEvent(int type, int keycode, int x, int y, int button, in
 
 // Runs f in a child process and gives back what it returned, or how the
 // child died: a crash then fails one check instead of ending every test.
+//
+// On POSIX systems the child is a fork. Windows has none: the child is the
+// test program started again on the current test alone, which runs the test
+// from its start up to this call, each earlier inChild of the test giving
+// back what it gave here, and then runs f. So a test that calls inChild
+// must take the same path every time it runs, up to its calls.
 std::string inChild(const std::function<std::string()>& f);
 
+#ifndef _WIN32
 // The user a child gives root's rights up to; nullptr when there is none.
 const passwd* nobody();
 // In a child process: becomes user nobody, groups included; false when that failed.
 bool become_nobody();
+#endif
+
+// A program run to its end, standard error dropped: its exit status (on
+// POSIX systems 128 + the signal's number when a signal ended it; -1 when it
+// did not start) and what it wrote to standard output, lines ended with LF
+// (Windows' C library writes CR LF in text mode).
+struct Outcome {
+    int status;
+    std::string out;
+};
+// Runs `program` with `args` in this process's environment, the names in
+// `set` given their values and those in `unset` taken out.
+Outcome run_program(const std::string& program, const std::vector<std::string>& args,
+                    const std::vector<std::pair<std::string, std::string>>& set = {},
+                    const std::vector<std::string>& unset = {});
+
+// This process's environment: what the C library's getenv reads, and what
+// child processes inherit.
+void set_env(const std::string& name, const std::string& value);
+void unset_env(const std::string& name);
+
+// Ends the program with status 3 and a message naming `what` unless it is
+// destroyed within `seconds`: a wait that never returns fails the test run
+// instead of hanging it. On POSIX systems its thread blocks every signal, so
+// that those a test sends reach the threads under test.
+class Watchdog {
+public:
+    Watchdog(int seconds, const char* what);
+    ~Watchdog();
+    Watchdog(const Watchdog&) = delete;
+    Watchdog& operator=(const Watchdog&) = delete;
+
+private:
+    std::mutex m;
+    std::condition_variable cv;
+    bool done = false;
+    std::thread thread;
+};
 
 // A fresh directory under the system's temporary directory, removed with
 // everything in it when the object goes, even after it was made read-only.
@@ -148,6 +200,9 @@ public:
     TempDir& operator=(const TempDir&) = delete;
     // Empty when no directory could be made.
     const std::filesystem::path& path() const { return dir; }
+    // Removes the directories of every TempDir still alive, for a process
+    // that ends without unwinding (a child that made its own).
+    static void remove_live();
 
 private:
     std::filesystem::path dir;

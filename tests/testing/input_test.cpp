@@ -2,7 +2,6 @@
 // would, and the input object reads it back as the expected events.
 #include <SDL.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <functional>
 #include <string>
@@ -10,6 +9,7 @@
 
 #include "form.hpp"
 #include "graphics.hpp"
+#include "support.hpp"
 #include "testing.hpp"
 #include "widget.hpp"
 
@@ -272,14 +272,15 @@ TEST_F(Running, AnEmptyQueueReturnsAtOnceWithNothing) {
     Form form;
     Recorder a(10, 10, 100, 50);
     form.add(a);
-    // A run that waited for input would sleep here for good; the alarm ends
-    // the program instead, so the failure shows rather than a hang.
-    ::alarm(60);
-    EXPECT_EQ(kit::run(form), 0u);
-    ASSERT_TRUE(kit::click(50, 30));
-    EXPECT_EQ(kit::run(form), 3u);
-    EXPECT_EQ(kit::run(form), 0u);
-    ::alarm(0);
+    {
+        // A run that waited for input would sleep here for good; the watchdog
+        // ends the program instead, so the failure shows rather than a hang.
+        const support::Watchdog dog(60, "a run on an empty queue returning");
+        EXPECT_EQ(kit::run(form), 0u);
+        ASSERT_TRUE(kit::click(50, 30));
+        EXPECT_EQ(kit::run(form), 3u);
+        EXPECT_EQ(kit::run(form), 0u);
+    }
     EXPECT_EQ(a.seen.size(), 3u);
 }
 

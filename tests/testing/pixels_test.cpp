@@ -2,7 +2,6 @@
 // golden images, with the diff image and the update mode.
 #include <SDL.h>
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -11,9 +10,9 @@
 #include <system_error>
 
 #include "graphics.hpp"
+#include "support.hpp"
 #include "testing.hpp"
 
-namespace kit = genv::testing;
 namespace fs = std::filesystem;
 using genv::canvas;
 
@@ -88,17 +87,12 @@ TEST(Window, OpensHeadlessAtTheSizeAsked) {
 class Golden : public ::testing::Test {
 protected:
     void SetUp() override {
-        ::unsetenv("VELORINTH_UPDATE_GOLDEN");
-        std::string pattern = (fs::temp_directory_path() / "velorinth-golden-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
+        support::unset_env("VELORINTH_UPDATE_GOLDEN");
+        ASSERT_FALSE(temp.path().empty());
+        dir = temp.path();
         golden = (dir / "form.bmp").string();
     }
-    void TearDown() override {
-        ::unsetenv("VELORINTH_UPDATE_GOLDEN");
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
+    void TearDown() override { support::unset_env("VELORINTH_UPDATE_GOLDEN"); }
 
     // A 40 x 30 picture: grey with a white bar, so every pixel is not black.
     static void picture(canvas& c) {
@@ -106,6 +100,7 @@ protected:
         c << genv::move_to(5, 5) << genv::color(255, 255, 255) << genv::box(20, 3);
     }
 
+    support::TempDir temp;
     fs::path dir;
     std::string golden;
 };
@@ -186,17 +181,17 @@ TEST_F(Golden, UpdateModeWritesTheGoldenAndAnyOtherValueDoesNot) {
     canvas c(40, 30);
     picture(c);
     const std::string nested = (dir / "new" / "deeper" / "form.bmp").string();
-    ::setenv("VELORINTH_UPDATE_GOLDEN", "0", 1);
+    support::set_env("VELORINTH_UPDATE_GOLDEN", "0");
     EXPECT_NE(kit::compare(c, nested), "");
     EXPECT_FALSE(fs::exists(nested));
 
-    ::setenv("VELORINTH_UPDATE_GOLDEN", "1", 1);
+    support::set_env("VELORINTH_UPDATE_GOLDEN", "1");
     EXPECT_EQ(kit::compare(c, nested), "");
     ASSERT_TRUE(fs::exists(nested)) << "the golden and its directories are written";
     EXPECT_FALSE(fs::exists(nested + ".new"));
 
     // what was written is the canvas: a changed canvas is reported against it
-    ::unsetenv("VELORINTH_UPDATE_GOLDEN");
+    support::unset_env("VELORINTH_UPDATE_GOLDEN");
     EXPECT_EQ(kit::compare(c, nested), "");
     canvas changed(40, 30);
     picture(changed);
@@ -204,9 +199,9 @@ TEST_F(Golden, UpdateModeWritesTheGoldenAndAnyOtherValueDoesNot) {
     EXPECT_EQ(kit::compare(changed, nested), "1 pixels differ, first at (1, 1): expected 0x808080, got 0x000000");
 
     // updating again replaces the golden
-    ::setenv("VELORINTH_UPDATE_GOLDEN", "1", 1);
+    support::set_env("VELORINTH_UPDATE_GOLDEN", "1");
     EXPECT_EQ(kit::compare(changed, nested), "");
-    ::unsetenv("VELORINTH_UPDATE_GOLDEN");
+    support::unset_env("VELORINTH_UPDATE_GOLDEN");
     EXPECT_EQ(kit::compare(changed, nested), "");
     EXPECT_NE(kit::compare(c, nested), "");
 }
@@ -216,7 +211,7 @@ TEST_F(Golden, AnUnwritableGoldenInUpdateModeIsReported) {
     picture(c);
     const std::string blocked = (dir / "file" / "form.bmp").string();
     std::ofstream(dir / "file") << "a file where a directory would go";
-    ::setenv("VELORINTH_UPDATE_GOLDEN", "1", 1);
+    support::set_env("VELORINTH_UPDATE_GOLDEN", "1");
     EXPECT_EQ(kit::compare(c, blocked), "could not write the golden image " + blocked);
 }
 
@@ -225,9 +220,9 @@ TEST_F(Golden, TheWindowAgainstItsGolden) {
     ASSERT_TRUE(kit::open_window());
     kit::fill(genv::gout, kit::black);
     genv::gout << genv::move_to(100, 100) << genv::color(255, 255, 255) << genv::text("Hello");
-    ::setenv("VELORINTH_UPDATE_GOLDEN", "1", 1);
+    support::set_env("VELORINTH_UPDATE_GOLDEN", "1");
     ASSERT_EQ(kit::compare(genv::gout, golden), "");
-    ::unsetenv("VELORINTH_UPDATE_GOLDEN");
+    support::unset_env("VELORINTH_UPDATE_GOLDEN");
     EXPECT_EQ(kit::compare(genv::gout, golden), "");
     genv::gout << genv::move_to(100, 100) << genv::color(255, 255, 255) << genv::text("Hellp");
     const std::string m = kit::compare(genv::gout, golden);

@@ -10,7 +10,6 @@
 //   VELORINTH_STORM_SEED=<seed> VELORINTH_STORM_EVENTS=<steps> widget_event_storm_test --gtest_filter=EventStorm.<name>
 // (VELORINTH_STORM_EVENTS sets the number of steps of every storm it runs.)
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -379,42 +378,28 @@ Verdict replayHere(const Fixture& f, const std::vector<Step>& steps) {
 }
 
 // Replays the steps in a child process; a crash, a signal or a sanitizer's
-// report ends only the child.
+// report ends only the child. The child's report: "pass", or "fail", the
+// failing step and the message, each on a line of its own.
 Verdict replayInChild(const Fixture& f, const std::vector<Step>& steps, bool quiet) {
-    int fds[2];
-    if (::pipe(fds) != 0) return {Verdict::crash, -1, "no pipe"};
-    std::fflush(nullptr);
-    std::cout.flush();
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::close(fds[0]);
+    const std::string report = inChild([&] {
         if (quiet) {
+#ifdef _WIN32
+            std::FILE* null = std::freopen("NUL", "w", stderr);
+#else
             std::FILE* null = std::freopen("/dev/null", "w", stderr);
+#endif
             (void)null;
         }
         const Verdict v = replayHere(f, steps);
-        const std::string report = std::to_string(v.at) + "\n" + v.message;
-        if (::write(fds[1], report.data(), report.size()) < 0) ::_exit(4);
-        ::_exit(v.kind == Verdict::pass ? 0 : 3);
+        if (v.kind == Verdict::pass) return std::string("pass\n");
+        return "fail\n" + std::to_string(v.at) + "\n" + v.message;
+    });
+    if (report == "pass\n") return {};
+    if (report.rfind("fail\n", 0) == 0) {
+        const std::size_t nl = report.find('\n', 5);
+        return {Verdict::fail, std::stoll(report.substr(5, nl - 5)), report.substr(nl + 1)};
     }
-    ::close(fds[1]);
-    std::string report;
-    char buf[4096];
-    for (ssize_t k; (k = ::read(fds[0], buf, sizeof buf)) > 0;) report.append(buf, static_cast<std::size_t>(k));
-    ::close(fds[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return {};
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 3) {
-        const std::size_t nl = report.find('\n');
-        return {Verdict::fail, std::stoll(report.substr(0, nl)), report.substr(nl + 1)};
-    }
-    std::ostringstream os;
-    if (WIFSIGNALED(status))
-        os << "the run died of signal " << WTERMSIG(status);
-    else
-        os << "the run ended with exit status " << WEXITSTATUS(status) << " (a sanitizer's report goes to stderr)";
-    return {Verdict::crash, -1, os.str()};
+    return {Verdict::crash, -1, "the run did not finish: " + report + " (a sanitizer's report goes to stderr)"};
 }
 
 std::vector<Step> prefix(const std::vector<Step>& steps, std::size_t n) {
