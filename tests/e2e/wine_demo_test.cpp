@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <iostream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -279,6 +280,16 @@ TEST_F(WineDemo, ScriptedSessionSavesByteForByteAndShowsTheForm) {
             row_text(300, 250, 4, "Caroline", black, "second list, row slot 4"),
         },
         "after the session");
+
+    // Idle: no event arrives for 5 s; the demo sleeps on its message queue
+    // meanwhile, under Wine as in the kernel.
+    const long before = cpu_ticks(app->pid());
+    sleep_ms(5000);
+    const long after = cpu_ticks(app->pid());
+    ASSERT_GE(before, 0);
+    ASSERT_GE(after, 0);
+    std::cout << "idle CPU: " << after - before << " clock ticks in 5 s" << std::endl;
+    EXPECT_LE(after - before, 1) << "expected at most 1 clock tick of processor time in 5 idle seconds";
 
     // The window's close button ends the demo: exit status 0, and all it printed.
     std::string why;
