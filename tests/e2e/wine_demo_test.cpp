@@ -282,7 +282,9 @@ TEST_F(WineDemo, ScriptedSessionSavesByteForByteAndShowsTheForm) {
         "after the session");
 
     // Idle: no event arrives for 5 s; the demo sleeps on its message queue
-    // meanwhile, under Wine as in the kernel.
+    // meanwhile, under Wine as in the kernel. (Wine's own handling of the
+    // last input and of the reads of the window is given a second first.)
+    sleep_ms(1000);
     const long before = cpu_ticks(app->pid());
     sleep_ms(5000);
     const long after = cpu_ticks(app->pid());
