@@ -16,11 +16,33 @@
 // the file keeps its owner, group and permissions, and a new one gets 0666
 // less the umask. A link at the name is written through, to the file the
 // links end at (made there if it is missing), in that file's directory.
-// Where the directory takes no new file (or not with the file's owner), the
-// disk has no room for a second copy, or the file has more than one name,
-// the file is rewritten in place instead, without that guarantee against a
-// crash; that rewrite is not begun when the new contents would not fit. A
-// save that would not fit the process's file-size limit is not begun.
+// After each save a spare is kept beside the file, under the file's name
+// with ".spare" (widgetItems.txt.spare): a file with the same owner, group
+// and permissions whose disk blocks are reserved for at least the data just
+// written, rounded up to 4 KiB. Where the disk has no room for a temporary
+// file, the next save writes into the spare (grown first if the data is
+// longer), flushes it and swaps it with the old file in one rename; the old
+// file's blocks become the next spare. So a disk with room for the file and
+// its spare still takes every save that fits in the spare and the free
+// room. Where no spare can be reserved (no room for it, a file system that
+// reserves no blocks, a directory that cannot be locked) there is none,
+// and the save has landed all the same. Blocks that go back and forth
+// between the two names are written again: a reader that keeps the file
+// open while the next two saves go through the spare can see the second
+// one's bytes in it (never at the name). Whatever file lies at the spare's
+// name is taken for the spare and its bytes are lost; a link, a directory
+// or anything else but a file with one name is left alone and is no spare.
+//
+// The file is never rewritten in place. A save is refused, the old file
+// untouched and nothing printed, where no temporary file fits and the spare
+// cannot take the data (there is none, it cannot grow to the new size, or
+// there is no old file for it to replace); where the directory takes no
+// new file (no write permission, or a shared one with the sticky bit and
+// another user's file) or the file's owner cannot be kept; where the name
+// is too long to take the temporary file's ending; and where the file has
+// more than one name (hard links), since a new file would part it from the
+// others. A save that would not fit the process's file-size limit is not
+// begun, and a spare never grows past that limit.
 //
 // On Windows the temporary file, written through to the disk, is renamed
 // over the old one under a named mutex for the file's path, after it took

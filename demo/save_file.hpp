@@ -5,8 +5,10 @@
 #include <string>
 
 // Makes the file at name hold data, exactly those bytes, so that a crash at
-// any moment leaves it one whole version, the old one or this save's (but
-// where a POSIX system rewrites the file in place, as datafile.hpp tells).
+// any moment leaves it one whole version, the old one or this save's: the
+// file is replaced by a whole new one, never rewritten in place. Where the
+// disk has no room for the new file beside the old one, a POSIX system
+// writes the spare that the last save reserved beside it (datafile.hpp).
 // Saves of one file by several processes take turns through a lock that is
 // held from before the first byte is written until the save is over. While
 // it is still held, and only when the data is in the file, flushed, and the

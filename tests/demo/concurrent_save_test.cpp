@@ -2,22 +2,31 @@
 // saves its own numbered versions in a loop; its standard output checks, at
 // the moment a confirmation is printed, that the file holds exactly what
 // that save wrote. The parent reads the file all the while: it must always
-// be one whole version.
+// be one whole version. On a small disk with room for the file and its
+// spare alone every save goes through the spare, which the lock keeps to
+// one save at a time.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <set>
+#include <sstream>
 #include <streambuf>
 #include <string>
 #include <vector>
 
 #include "save_versions.hpp"
+#include "small_disk.hpp"
+#include "spare_check.hpp"
 #include "support.hpp"
 
 using namespace saveversions;
@@ -81,93 +90,174 @@ long long versionOf(int child, int save) { return (child + 1) * 1000000LL + save
     ::_exit(sent ? 0 : 3);
 }
 
+// The file's bytes as one open file gives them; changed: that file was
+// written or cut while they were read.
+std::string readWhile(const std::string& path, bool* changed) {
+    *changed = false;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return "";
+    struct stat before {
+    }, after{};
+    ::fstat(fd, &before);
+    std::string got;
+    char buf[8192];
+    for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;) got.append(buf, static_cast<std::size_t>(n));
+    ::fstat(fd, &after);
+    ::close(fd);
+    *changed = before.st_size != after.st_size || before.st_mtim.tv_sec != after.st_mtim.tv_sec ||
+               before.st_mtim.tv_nsec != after.st_mtim.tv_nsec;
+    return got;
+}
+
+struct SaveRace {
+    int children;
+    int saves;       // each
+    bool smallDisk;  // a disk with room for the file and its spare only, so that every save goes through the spare
+};
+
+// The largest of the versions a race saves, in bytes.
+std::size_t largestVersion(const SaveRace& c) {
+    std::size_t most = 0;
+    for (int child = 0; child < c.children; ++child)
+        for (int i = 0; i < c.saves; ++i) most = std::max(most, versionText(versionOf(child, i)).size());
+    return most;
+}
+
+// Runs the race in dir: what went wrong, "" when nothing did.
+std::string race(const fs::path& dir, const SaveRace& c) {
+    const fs::path file = dir / dataFile;
+    if (c.smallDisk) {
+        // A first save, with its spare, before the race: a spare replaces a file that is there.
+        const std::string first = support::inChild([&] {
+            if (::chdir(dir.c_str()) != 0) return std::string("no chdir");
+            std::ostringstream quiet;
+            std::cout.rdbuf(quiet.rdbuf());
+            saveVersion(0);
+            return sparecheck::spareProblem(dataFile);
+        });
+        if (!first.empty()) return "the first save: " + first;
+        // no room for a temporary file of even the smallest version
+        struct statvfs disk {};
+        if (::statvfs(dir.c_str(), &disk) != 0 || disk.f_bavail * disk.f_frsize >= versionText(0).size())
+            return "the disk has room for a temporary file";
+    }
+    std::vector<pid_t> pids;
+    std::vector<int> reports;
+    std::cout.flush();
+    std::fflush(nullptr);
+    for (int child = 0; child < c.children; ++child) {
+        int fds[2];
+        if (::pipe(fds) != 0) return "no pipe";
+        const pid_t pid = ::fork();
+        if (pid == -1) return "no fork";
+        if (pid == 0) {
+            ::close(fds[0]);
+            saveLoop(dir, child, c.saves, fds[1]);
+        }
+        ::close(fds[1]);
+        pids.push_back(pid);
+        reports.push_back(fds[0]);
+    }
+
+    // Meanwhile: whatever the file holds is one whole save of one of the
+    // children, or the first save before the race. On the small disk the
+    // blocks of the file go back and forth between its name and the spare's:
+    // a read that lasted while the file it had opened was written again as
+    // the spare read no one moment of the name, and is not counted.
+    std::string wrong;
+    int reads = 0, torn = 0, outlasted = 0;
+    std::string tornExample;
+    for (std::size_t running = pids.size(); running > 0;) {
+        bool changed = false;
+        const std::string now = readWhile(file.string(), &changed);
+        if (c.smallDisk && changed) {
+            ++outlasted;
+        } else if (!now.empty()) {
+            ++reads;
+            const long long k = wholeVersion(now);
+            if ((k < 0 || k / 1000000 > c.children || (k / 1000000 < 1 && !(c.smallDisk && k == 0))) && ++torn == 1)
+                tornExample = std::to_string(now.size()) + " bytes beginning \"" + now.substr(0, 20) + "\"";
+        } else if (c.smallDisk && ++torn == 1) {
+            tornExample = "no file";
+        }
+        running = 0;
+        for (pid_t& pid : pids) {
+            if (pid == 0) continue;
+            int status = 0;
+            if (::waitpid(pid, &status, WNOHANG) == pid) {
+                if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+                    wrong += "a child ended with " + std::to_string(status) + "; ";
+                pid = 0;
+            } else {
+                ++running;
+            }
+        }
+    }
+    if (outlasted > 0) std::fprintf(stderr, "%d of the reads outlasted a save of the file they read\n", outlasted);
+    if (torn > 0)
+        wrong += std::to_string(torn) + " of " + std::to_string(reads) +
+                 " reads while saving found no whole save, e.g. " + tornExample + "; ";
+
+    for (int child = 0; child < c.children; ++child) {
+        std::string report;
+        char buf[512];
+        for (ssize_t n; (n = ::read(reports[child], buf, sizeof buf)) > 0;)
+            report.append(buf, static_cast<std::size_t>(n));
+        ::close(reports[child]);
+        int confirmed = -1, bad = -1;
+        char first[200] = "";
+        std::sscanf(report.c_str(), "%d %d %199[^\n]", &confirmed, &bad, first);
+        if (confirmed != c.saves)
+            wrong += "child " + std::to_string(child) + ": " + std::to_string(c.saves - confirmed) +
+                     " saves that said nothing; ";
+        if (bad != 0)
+            wrong += "child " + std::to_string(child) + ": " + std::to_string(bad) +
+                     " confirmations while the file held another save's data, the first time " + first + "; ";
+    }
+
+    // The last save of all is the last one of some child.
+    const long long last = wholeVersion(readFile(file.string()));
+    if (last < 0 || last % 1000000 != c.saves - 1) wrong += "the file holds version " + std::to_string(last) + "; ";
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
+    if (names != std::set<std::string>{dataFile, sparecheck::spareOf(dataFile)})
+        wrong += "files came or went beside the data file and its spare: " + std::to_string(names.size()) + " names; ";
+    const std::string here = fs::current_path().string();
+    if (::chdir(dir.c_str()) == 0) {
+        const std::string spare = sparecheck::spareProblem(dataFile);
+        if (!spare.empty()) wrong += spare + "; ";
+        if (::chdir(here.c_str()) != 0) wrong += "no way back to " + here + "; ";
+    }
+    return wrong;
+}
+
 TEST(ConcurrentSave, EveryConfirmedSaveHeldTheFileAndTheFileIsAlwaysOneWholeSave) {
-    const struct {
-        int children;
-        int saves;        // each
-        bool secondName;  // the file has a second name, so every save rewrites it in place
-    } cases[] = {{2, 100, false}, {8, 40, false}, {4, 25, true}};
-    for (const auto& c : cases) {
+    const SaveRace cases[] = {{2, 100, false}, {8, 40, false}, {4, 25, true}};
+    std::string skipped;
+    for (const SaveRace& c : cases) {
         SCOPED_TRACE(std::to_string(c.children) + " processes saving " + std::to_string(c.saves) + " times each" +
-                     (c.secondName ? " into a file with a second name" : ""));
+                     (c.smallDisk ? " on a disk with room for one copy and the spare" : ""));
         support::TempDir dir;
         ASSERT_FALSE(dir.path().empty());
-        const fs::path file = dir.path() / dataFile;
-        std::set<std::string> left = {dataFile};
-        if (c.secondName) {
-            std::ofstream(file) << "old\n";
-            fs::create_hard_link(file, dir.path() / "second.txt");
-            left.insert("second.txt");
+        if (!c.smallDisk) {
+            EXPECT_EQ(race(dir.path(), c), "");
+            continue;
         }
-        std::vector<pid_t> pids;
-        std::vector<int> reports;
-        std::cout.flush();
-        std::fflush(nullptr);
-        for (int child = 0; child < c.children; ++child) {
-            int fds[2];
-            ASSERT_EQ(::pipe(fds), 0);
-            const pid_t pid = ::fork();
-            ASSERT_NE(pid, -1);
-            if (pid == 0) {
-                ::close(fds[0]);
-                saveLoop(dir.path(), child, c.saves, fds[1]);
-            }
-            ::close(fds[1]);
-            pids.push_back(pid);
-            reports.push_back(fds[0]);
+        // The file and its spare in whole pages of 4 KiB, and two pages free: a little growth fits in them.
+        const std::size_t pages = (largestVersion(c) + 4095) / 4096;
+        const std::string size = "size=" + std::to_string((2 * pages + 2) * 4) + "k";
+        const std::string got = support::inChild([&] {
+            const std::string why = smalldisk::mountSmallDisk(dir.path(), size);
+            return why.empty() ? race(dir.path(), c) : why;
+        });
+        smalldisk::unmountIfShown(dir.path());
+        if (smalldisk::skipped(got)) {
+            skipped += got.substr(std::strlen(smalldisk::skipMark));
+            continue;
         }
-
-        // Meanwhile: whatever the file holds is one whole save of one of the
-        // children (a file rewritten in place shows its writes as they go).
-        int reads = 0, torn = 0;
-        std::string tornExample;
-        for (std::size_t running = pids.size(); running > 0;) {
-            const std::string now = c.secondName ? "" : readFile(file.string());
-            if (!now.empty()) {
-                ++reads;
-                const long long k = wholeVersion(now);
-                if ((k < 0 || k / 1000000 < 1 || k / 1000000 > c.children) && ++torn == 1)
-                    tornExample = std::to_string(now.size()) + " bytes beginning \"" + now.substr(0, 20) + "\"";
-            }
-            running = 0;
-            for (pid_t& pid : pids) {
-                if (pid == 0) continue;
-                int status = 0;
-                if (::waitpid(pid, &status, WNOHANG) == pid) {
-                    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a child ended with " << status;
-                    pid = 0;
-                } else {
-                    ++running;
-                }
-            }
-        }
-        EXPECT_EQ(torn, 0) << "of " << reads << " reads while saving, e.g. " << tornExample;
-
-        for (int child = 0; child < c.children; ++child) {
-            std::string report;
-            char buf[512];
-            for (ssize_t n; (n = ::read(reports[child], buf, sizeof buf)) > 0;)
-                report.append(buf, static_cast<std::size_t>(n));
-            ::close(reports[child]);
-            int confirmed = -1, wrong = -1;
-            char first[200] = "";
-            std::sscanf(report.c_str(), "%d %d %199[^\n]", &confirmed, &wrong, first);
-            EXPECT_EQ(confirmed, c.saves) << "child " << child << ": saves that said nothing";
-            EXPECT_EQ(wrong, 0) << "child " << child << ": confirmations while the file held another save's data, "
-                                << "the first time " << first;
-        }
-
-        // The last save of all is the last one of some child.
-        const std::string final = readFile(file.string());
-        const long long last = wholeVersion(final);
-        EXPECT_TRUE(last >= 0 && last % 1000000 == c.saves - 1) << "the file holds version " << last;
-        if (c.secondName) {
-            EXPECT_TRUE(readFile((dir.path() / "second.txt").string()) == final) << "the second name shows other data";
-        }
-        std::set<std::string> names;
-        for (const auto& e : fs::directory_iterator(dir.path())) names.insert(e.path().filename().string());
-        EXPECT_EQ(names, left) << "files came or went beside the data file";
+        EXPECT_EQ(got, "");
     }
+    if (!skipped.empty()) GTEST_SKIP() << "needs a tmpfs of its own: " << skipped;
 }
 
 }  // namespace

@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "form_fixture.hpp"
+#include "spare_check.hpp"
 
 using namespace genv;
 using namespace demotest;
@@ -48,6 +49,7 @@ extern "C" mode_t umask(mode_t mask) noexcept {
 namespace {
 
 const char* const data_file = "widgetItems.txt";
+const char* const spare_file = "widgetItems.txt.spare";
 // the one temporary name that earlier versions of the save used
 const char* const old_temp_file = "widgetItems.txt.tmp";
 const char* const confirmation = "file letrehozva!\n";
@@ -55,15 +57,30 @@ const char* const confirmation = "file letrehozva!\n";
 void write_file(const fs::path& p, const std::string& s) { std::ofstream(p, std::ios::binary) << s; }
 
 // What lies in a directory: every entry with its kind and its contents (a
-// file's bytes, a link's target, a directory's own listing).
+// file's bytes, a link's target, a directory's own listing). A file beside
+// another under its name with ".spare" that is fit to be that file's spare
+// (spare_check.hpp) shows as "spare", whatever its bytes: anything else at
+// that name shows as what it is.
 using listing = std::map<std::string, std::string>;
+
+const std::string spare_mark = ".spare";
+
+bool is_fit_spare(const fs::path& p) {
+    const std::string name = p.string();
+    if (name.size() <= spare_mark.size() ||
+        name.compare(name.size() - spare_mark.size(), std::string::npos, spare_mark) != 0)
+        return false;
+    return sparecheck::spareProblem(name.substr(0, name.size() - spare_mark.size())).empty();
+}
 
 listing list_dir(const fs::path& dir) {
     listing out;
     for (const auto& e : fs::directory_iterator(dir)) {
         const std::string name = e.path().filename().string();
         const fs::file_status st = fs::symlink_status(e.path());
-        if (fs::is_symlink(st)) {
+        if (is_fit_spare(e.path())) {
+            out[name] = "spare";
+        } else if (fs::is_symlink(st)) {
             out[name] = "link to " + fs::read_symlink(e.path()).string();
         } else if (fs::is_fifo(st)) {
             out[name] = "pipe";
@@ -116,7 +133,9 @@ TEST_F(DemoSave, F1RightAfterStartWritesTheTwentyNineLines) {
     const std::string got = read_file(data_file);
     EXPECT_EQ(got, start_file);
     EXPECT_EQ(std::count(got.begin(), got.end(), '\n'), 29);
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1) << "nothing else is left";
+    const listing want = {{data_file, "file \"" + start_file + "\""}, {spare_file, "spare"}};
+    const listing left = list_dir(dir);
+    EXPECT_TRUE(left == want) << "expected the file and its spare alone:" << show(want) << "\ngot:" << show(left);
 
     fs::remove(data_file);
     send(key(-key_f1));
@@ -289,7 +308,20 @@ void plant_read_only_file() {
     give(data_file);
 }
 
+// A file of the saving user's own, and one left to root, the tests' own user.
+void plant_mine(const char* name, mode_t mode, const std::string& text) {
+    write_file(name, text);
+    fs::permissions(name, static_cast<fs::perms>(mode));
+    give(name);
+}
+void plant_others(const char* name, mode_t mode, const std::string& text) {
+    write_file(name, text);
+    fs::permissions(name, static_cast<fs::perms>(mode));
+}
+
 TEST_F(DemoSaveInChild, AFailedSaveLeavesEverythingAsItWasAndPrintsNothing) {
+    // as long as a name may be, less the temporary name's ending
+    static const std::string long_name(250, 'n');
     const save_case cases[] = {
         {"a directory named widgetItems.txt",
          [] {
@@ -342,6 +374,46 @@ TEST_F(DemoSaveInChild, AFailedSaveLeavesEverythingAsItWasAndPrintsNothing) {
              give(".");
          },
          read_only_dir, true, false, 64},
+        // No file can be made beside a writable file: it is never rewritten in its place instead.
+        // Longer than the new contents, which would have to cut it.
+        {"a read-only directory, the file the user's own and writable",
+         [] {
+             plant_mine(data_file, 0640, std::string(1000, 'x') + "\n");
+             give(".");
+         },
+         read_only_dir, true},
+        // A shared folder: anyone makes files there, but only a file's owner replaces it.
+        {"a sticky directory, the file another user's and writable for all",
+         [] { plant_others(data_file, 0666, "old\n"); }, sticky_shared_dir, true, true},
+        // A new file would be the saving user's, not the old file's owner's.
+        {"a directory anyone may write, the file another user's and writable for all",
+         [] { plant_others(data_file, 0666, "old\n"); }, fs::perms::all, true, true},
+        {"a read-only directory, a link to the user's own writable file there",
+         [] {
+             plant_mine("real.txt", 0600, "old\n");
+             fs::create_symlink("real.txt", data_file);
+             give(data_file);
+             give(".");
+         },
+         read_only_dir, true},
+        // no temporary name fits beside it
+        {"a link to a writable file with a name 250 bytes long",
+         [] {
+             write_file(long_name, "old\n");
+             fs::create_symlink(long_name, data_file);
+         }},
+        // A new file would part the names; the old data stays under both.
+        {"a file with a second name",
+         [] {
+             write_file(data_file, "old\n");
+             fs::create_hard_link(data_file, "second.txt");
+         }},
+        {"a file with a second name and a spare beside it",
+         [] {
+             write_file(data_file, "old\n");
+             write_file(spare_file, "spare bytes\n");
+             fs::create_hard_link(data_file, "second.txt");
+         }},
     };
     std::string skipped;
     for (const save_case& c : cases) {
@@ -357,57 +429,44 @@ TEST_F(DemoSaveInChild, AFailedSaveLeavesEverythingAsItWasAndPrintsNothing) {
     if (!skipped.empty()) GTEST_SKIP() << skipped;
 }
 
-TEST_F(DemoSaveInChild, AWritableFileWhereNoFileCanBeMadeBesideItIsRewrittenInPlace) {
-    const auto mine = [](mode_t mode, const std::string& text) {
-        write_file(data_file, text);
-        fs::permissions(data_file, static_cast<fs::perms>(mode));
-        give(data_file);
-    };
-    // left to root, the tests' own user
-    const auto others = [](const char* name, const std::string& text, mode_t mode) {
-        write_file(name, text);
-        fs::permissions(name, static_cast<fs::perms>(mode));
-    };
+TEST_F(DemoSaveInChild, ASaveThatLandsLeavesASpareWithTheFilesOwnerWithinTheFileSizeLimit) {
     const save_case cases[] = {
-        // longer than the new contents, which must cut it
-        {"a read-only directory, the file the user's own",
-         [&] {
-             mine(0640, std::string(1000, 'x') + "\n");
+        {"a writable directory", [] {}},
+        // A spare grown to whole pages would pass the limit, and SIGXFSZ would end the program.
+        {"a file-size limit just above the new file's size", [] {}, open_dir, false, false,
+         static_cast<long>(start_file.size()) + 10},
+        // the owner replaces a file of its own in a shared folder
+        {"a sticky directory, the file the user's own", [] { plant_mine(data_file, 0640, "old\n"); }, sticky_shared_dir,
+         true},
+        {"a writable directory, a file of the user's own that the group may write",
+         [] {
+             plant_mine(data_file, 0664, "old\n");
              give(".");
          },
-         read_only_dir, true},
-        // A shared folder: anyone makes files there, but only a file's owner replaces it.
-        {"a sticky directory, the file another user's and writable for all", [&] { others(data_file, "old\n", 0666); },
-         sticky_shared_dir, true, true},
-        // the link is followed to the file, which is rewritten where it is
-        {"a read-only directory, a link to the user's own file there",
-         [&] {
-             write_file("real.txt", "old\n");
-             fs::permissions("real.txt", static_cast<fs::perms>(0600));
-             give("real.txt");
-             fs::create_symlink("real.txt", data_file);
-             give(data_file);
-             give(".");
-         },
-         read_only_dir, true, false, -1, "real.txt"},
+         open_dir, true},
     };
     std::string skipped;
     for (const save_case& c : cases) {
         SCOPED_TRACE(c.name);
         if (!prepare(c, &skipped)) continue;
-        listing want = list_dir(dir);
-        want[c.written] = "file \"" + start_file + "\"";
-        const struct stat before = stat_of(c.written);
+        struct stat before {};
+        const bool existed = ::lstat(data_file, &before) == 0;
         const child_result r = save_in_child(c);
         ASSERT_TRUE(ended_well(r));
         EXPECT_EQ(r.out, confirmation);
+        const listing want = {{data_file, "file \"" + start_file + "\""}, {spare_file, "spare"}};
         const listing got = list_dir(dir);
-        EXPECT_TRUE(got == want) << "expected:" << show(want) << "\ngot:" << show(got);
-        const struct stat after = stat_of(c.written);
-        EXPECT_EQ(after.st_ino, before.st_ino) << "the same file, rewritten";
-        EXPECT_EQ(mode_text(after.st_mode), mode_text(before.st_mode));
-        EXPECT_EQ(after.st_uid, before.st_uid);
-        EXPECT_EQ(after.st_gid, before.st_gid);
+        EXPECT_TRUE(got == want) << "expected:" << show(want) << "\ngot:" << show(got)
+                                 << "\nthe spare: " << sparecheck::spareProblem(data_file);
+        if (existed) {
+            const struct stat after = stat_of(data_file);
+            EXPECT_NE(after.st_ino, before.st_ino) << "a new file renamed over the old one, not a rewrite";
+            EXPECT_EQ(after.st_uid, before.st_uid);
+            EXPECT_EQ(mode_text(after.st_mode), mode_text(before.st_mode));
+        }
+        if (c.size_limit >= 0) {
+            EXPECT_LE(stat_of(spare_file).st_size, c.size_limit) << "the spare passes the file-size limit";
+        }
     }
     if (!skipped.empty()) GTEST_SKIP() << skipped;
 }
@@ -444,7 +503,10 @@ TEST_F(DemoSave, AReplacedFileKeepsItsOwnerGroupAndPermissions) {
         save();
         EXPECT_EQ(printed, confirmation);
         EXPECT_EQ(read_file(data_file), start_file);
-        EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1) << "nothing else is left";
+        // the spare takes the file's place at a later save: it has the file's owner, group and permissions
+        const listing left = list_dir(dir);
+        EXPECT_EQ(left.size(), 2u) << show(left);
+        EXPECT_EQ(sparecheck::spareProblem(data_file), "");
         const struct stat after = stat_of(data_file);
         EXPECT_EQ(mode_text(after.st_mode), mode_text(c.want));
         if (c.mode != 0) {
@@ -473,32 +535,27 @@ TEST_F(DemoSave, LinksAtTheNameAreWrittenThroughAndOtherNamesLeftAlone) {
     const std::string saved = "file \"" + start_file + "\"";
     const std::string kept = "file \"old\n\"";
     const std::string absolute = (dir / "target.txt").string();
-    // as long as a name may be, less the temporary name's ending
-    const std::string long_name(250, 'n');
     const auto old_file = [](const char* name) { write_file(name, "old\n"); };
     const struct {
         const char* name;
         std::function<void()> plant;
         listing want;
-        const char* written;  // the file the data goes to
-        bool same_file;       // rewritten where it is rather than replaced, when it was there before
+        const char* written;  // the file the data goes to, its spare beside it
     } cases[] = {
         {"a link to a file beside it",
          [&] {
              old_file("target.txt");
              fs::create_symlink("target.txt", data_file);
          },
-         {{data_file, "link to target.txt"}, {"target.txt", saved}},
-         "target.txt",
-         false},
+         {{data_file, "link to target.txt"}, {"target.txt", saved}, {"target.txt.spare", "spare"}},
+         "target.txt"},
         {"a link by an absolute name",
          [&] {
              old_file("target.txt");
              fs::create_symlink(absolute, data_file);
          },
-         {{data_file, "link to " + absolute}, {"target.txt", saved}},
-         "target.txt",
-         false},
+         {{data_file, "link to " + absolute}, {"target.txt", saved}, {"target.txt.spare", "spare"}},
+         "target.txt"},
         // each link is read from the directory it lies in
         {"a chain of links through another directory",
          [&] {
@@ -510,51 +567,29 @@ TEST_F(DemoSave, LinksAtTheNameAreWrittenThroughAndOtherNamesLeftAlone) {
          },
          {{data_file, "link to sub/hop"},
           {"sub", "directory [hop: link to ../other/target.txt]"},
-          {"other", "directory [target.txt: " + saved + "]"}},
-         "other/target.txt",
-         false},
+          {"other", "directory [target.txt: " + saved + "] [target.txt.spare: spare]"}},
+         "other/target.txt"},
         // as opening the name for writing would
         {"a link to a file that is not there: the file is made",
          [] { fs::create_symlink("made.txt", data_file); },
-         {{data_file, "link to made.txt"}, {"made.txt", saved}},
-         "made.txt",
-         false},
-        // no temporary name fits beside it
-        {"a link to a file with a name 250 bytes long",
-         [&] {
-             old_file(long_name.c_str());
-             fs::create_symlink(long_name, data_file);
-         },
-         {{data_file, "link to " + long_name}, {long_name, saved}},
-         long_name.c_str(),
-         true},
-        {"a file with a second name: both see the new data",
-         [&] {
-             old_file(data_file);
-             fs::create_hard_link(data_file, "second.txt");
-         },
-         {{data_file, saved}, {"second.txt", saved}},
-         data_file,
-         true},
+         {{data_file, "link to made.txt"}, {"made.txt", saved}, {"made.txt.spare", "spare"}},
+         "made.txt"},
         {"an old file longer than the new one",
          [] { write_file(data_file, std::string(1000, 'x') + "\n"); },
-         {{data_file, saved}},
-         data_file,
-         false},
+         {{data_file, saved}, {spare_file, "spare"}},
+         data_file},
         // the name earlier versions used for their temporary file is nobody's now
         {"a link at widgetItems.txt.tmp",
          [&] {
              old_file("target.txt");
              fs::create_symlink("target.txt", old_temp_file);
          },
-         {{data_file, saved}, {old_temp_file, "link to target.txt"}, {"target.txt", kept}},
-         data_file,
-         false},
+         {{data_file, saved}, {spare_file, "spare"}, {old_temp_file, "link to target.txt"}, {"target.txt", kept}},
+         data_file},
         {"a file at widgetItems.txt.tmp",
          [&] { old_file(old_temp_file); },
-         {{data_file, saved}, {old_temp_file, kept}},
-         data_file,
-         false},
+         {{data_file, saved}, {spare_file, "spare"}, {old_temp_file, kept}},
+         data_file},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -571,10 +606,67 @@ TEST_F(DemoSave, LinksAtTheNameAreWrittenThroughAndOtherNamesLeftAlone) {
         const struct stat after = stat_of(c.written);
         EXPECT_TRUE(S_ISREG(after.st_mode));
         if (existed) {
-            EXPECT_EQ(after.st_ino == before.st_ino, c.same_file)
-                << (c.same_file ? "expected the file rewritten where it is" : "expected a new file renamed over it");
-            EXPECT_EQ(after.st_nlink, before.st_nlink);
+            EXPECT_NE(after.st_ino, before.st_ino) << "expected a new file renamed over it";
+            EXPECT_EQ(after.st_nlink, 1u);
         }
+    }
+}
+
+// What lies at the spare's name before a save: only a file of one name is
+// taken for the spare; a link, a directory, a pipe and a file with a second
+// name are left as they are, and the save lands without a spare.
+TEST_F(DemoSave, OnlyAFileOfOneNameIsTakenForTheSpare) {
+    const std::string saved = "file \"" + start_file + "\"";
+    const struct {
+        const char* name;
+        std::function<void()> plant;  // beside an old widgetItems.txt
+        listing want;                 // but widgetItems.txt, which holds the new data
+    } cases[] = {
+        {"nothing: the save makes the spare", [] {}, {{spare_file, "spare"}}},
+        // as a killed save leaves it: other bytes, other permissions
+        {"a spare a killed save left",
+         [] {
+             write_file(spare_file, "half a save\n");
+             fs::permissions(spare_file, static_cast<fs::perms>(0600));
+         },
+         {{spare_file, "spare"}}},
+        {"a spare larger than the file needs",
+         [] { write_file(spare_file, std::string(100000, 's')); },
+         {{spare_file, "spare"}}},
+        {"a link to a file",
+         [] {
+             write_file("other.txt", "kept\n");
+             fs::create_symlink("other.txt", spare_file);
+         },
+         {{spare_file, "link to other.txt"}, {"other.txt", "file \"kept\n\""}}},
+        {"a link to nowhere", [] { fs::create_symlink("gone.txt", spare_file); }, {{spare_file, "link to gone.txt"}}},
+        {"a directory",
+         [] {
+             fs::create_directory(spare_file);
+             write_file(fs::path(spare_file) / "inside", "kept\n");
+         },
+         {{spare_file, "directory [inside: file \"kept\n\"]"}}},
+        {"a pipe", [] { ASSERT_EQ(::mkfifo(spare_file, 0644), 0) << std::strerror(errno); }, {{spare_file, "pipe"}}},
+        {"a file with a second name",
+         [] {
+             write_file(spare_file, "kept\n");
+             fs::create_hard_link(spare_file, "second.txt");
+         },
+         {{spare_file, "file \"kept\n\""}, {"second.txt", "file \"kept\n\""}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& e : fs::directory_iterator(dir)) fs::remove_all(e.path());
+        printed.clear();
+        write_file(data_file, "old\n");
+        c.plant();
+
+        save();
+        EXPECT_EQ(printed, confirmation);
+        listing want = c.want;
+        want[data_file] = saved;
+        const listing got = list_dir(dir);
+        EXPECT_TRUE(got == want) << "expected:" << show(want) << "\ngot:" << show(got);
     }
 }
 

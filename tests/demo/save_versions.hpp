@@ -1,6 +1,7 @@
 // Numbered versions of the demo's data for the save tests that run many
 // saves in child processes: version k is recognisable from its first line,
 // so a file read back tells which save wrote it and whether it is whole.
+// And data of a size given to the byte, for the tests that fill a disk.
 #pragma once
 
 #include <fstream>
@@ -40,6 +41,23 @@ inline void saveItems(int a, int b, const std::vector<std::string>& items) {
     ListBox list1(0, 0, 200, 210, items, 7);
     ListBox list2(0, 0, 200, 150, {}, 5);
     makeFileFromWidgets(&num1, &num2, &list1, &list2);
+}
+
+// Items whose data file, after the values a and b, is exactly size bytes
+// (more than the two values take): lines of letter.
+inline std::vector<std::string> itemsOfSize(std::size_t size, int a, int b, char letter) {
+    std::size_t left = size - (std::to_string(a) + "\n" + std::to_string(b) + "\n").size();
+    std::vector<std::string> items;
+    for (; left >= 100; left -= 100) items.push_back(std::string(99, letter));
+    if (left > 0) items.push_back(std::string(left - 1, letter));
+    return items;
+}
+
+// The data file that saveItems(a, b, items) writes.
+inline std::string textOf(int a, int b, const std::vector<std::string>& items) {
+    std::string s = std::to_string(a) + "\n" + std::to_string(b) + "\n";
+    for (const std::string& item : items) s += item + "\n";
+    return s;
 }
 
 inline void saveVersion(long long k) {

@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "demo_driver.hpp"
 #include "form_facts.hpp"
 #include "server_suite.hpp"
 #include "support.hpp"
@@ -71,7 +72,7 @@ void expect_pixels(const image& img, const std::vector<expected_pixel>& want, co
     }
 }
 
-class DemoE2E : public ServerSuite {
+class DemoE2E : public ServerSuite, protected demo_driver<demo> {
 protected:
     void SetUp() override {
         ServerSuite::SetUp();
@@ -104,40 +105,9 @@ protected:
         app = std::make_unique<demo>(*server, program, where.string(), opt);
         std::string why;
         ASSERT_TRUE(app->started(&why)) << why;
+        drive(*server, *app, confirmation);
         // SDL draws nothing before the first event: a motion on no widget draws the form.
         move(empty_spot);
-    }
-
-    void xdo(std::vector<std::string> args) {
-        const run_result r = server->xdotool(args);
-        std::string line;
-        for (const auto& a : args) line += " " + a;
-        EXPECT_EQ(r.status, 0) << "xdotool" << line << ": " << describe_status(r.status);
-        // Lets the X server's clock move on: SDL takes a release and a press
-        // of the same key less than 2 ms apart for key repeat and drops both.
-        sleep_ms(20);
-    }
-    void move(point p) { xdo({"mousemove", "--window", app->window(), std::to_string(p.x), std::to_string(p.y)}); }
-    void click(int button = 1, int times = 1) {
-        xdo({"click", "--repeat", std::to_string(times), "--delay", "40", std::to_string(button)});
-    }
-    void click_at(point p, int times = 1) {
-        move(p);
-        click(1, times);
-    }
-    void keys(const std::vector<std::string>& names) {
-        std::vector<std::string> args = {"key", "--delay", "40"};
-        args.insert(args.end(), names.begin(), names.end());
-        xdo(args);
-    }
-    void keys(const std::string& name, int times) { keys(std::vector<std::string>(times, name)); }
-    void type(const std::string& utf8) { xdo({"type", "--delay", "40", utf8}); }
-
-    // F1, then the wait for the n-th confirmation since the start.
-    void save(int n) {
-        keys({"F1"});
-        ASSERT_TRUE(app->wait_for(confirmation, n, 20000))
-            << "expected confirmation " << n << " of a save, got the output \"" << app->output() << "\"";
     }
 
     image shot() {
@@ -225,17 +195,8 @@ TEST_F(DemoE2E, ScriptedSessionSavesByteForByteAndShowsTheForm) {
                   "the add button held down, the pointer on the text box");
     xdo({"mouseup", "1"});
 
-    // The first list: the wheel and the page keys scroll it to line 4, a
-    // click and the arrows select "Sunday", two deletes take "Sunday" and "January".
-    move(on_days);
-    click(5, 3);
-    click(4, 1);
-    keys("Next", 3);
-    keys({"Prior"});
-    click_at(days_row(1));
-    keys({"Down", "Down", "Up"});
-    click_at(on_del);
-    click(1);
+    // The first list scrolled to line 4, then "Sunday" and "January" deleted.
+    delete_sunday_and_january();
     EXPECT_TRUE(app->wait_for("6\n", 2, 20000)) << "expected two deletes to print 6, got \"" << app->output() << "\"";
     list1 = {"Monday", "Tuesday", "Wednesday", "Thursday",  "Friday",  "Saturday", "February", "March", "April", "May",
              "June",   "July",    "August",    "September", "October", "November", "December", grape,   grape};

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "hex_text.hpp"
 #include "wine.hpp"
 #include "wine_suite.hpp"
 #include "x11session.hpp"
@@ -25,16 +26,6 @@ using namespace e2e;
 namespace {
 
 constexpr int settle_ms = 5000;
-
-std::string hex_of(const std::string& bytes) {
-    static const char digits[] = "0123456789abcdef";
-    std::string out;
-    for (const char c : bytes) {
-        out.push_back(digits[static_cast<unsigned char>(c) >> 4]);
-        out.push_back(digits[static_cast<unsigned char>(c) & 15]);
-    }
-    return out;
-}
 
 struct clip_case {
     std::string toolkit;  // the probe's bytes, Windows-1250
@@ -86,8 +77,7 @@ protected:
         const std::size_t start = at + line.size();
         const std::string hex = out.substr(start, out.find('\r', start) - start);
         std::string bytes;
-        for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
-            bytes.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+        if (!bytes_of(hex, &bytes)) return "<not hex: " + hex + ">";
         return bytes;
     }
 

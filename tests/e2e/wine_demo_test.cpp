@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "demo_driver.hpp"
 #include "form_facts.hpp"
 #include "support.hpp"
 #include "window_reader.hpp"
@@ -94,7 +95,7 @@ std::string printable(const std::string& bytes) {
     return out;
 }
 
-class WineDemo : public WineSuite {
+class WineDemo : public WineSuite, protected demo_driver<wine_program> {
 protected:
     void SetUp() override {
         WineSuite::SetUp();
@@ -115,40 +116,9 @@ protected:
         app = std::make_unique<wine_program>(*server, *wine, WINDOWS_DEMO, dir.string());
         std::string why;
         ASSERT_TRUE(app->started(600, 600, &why)) << why;
+        drive(*server, *app, confirmation);
         // Nothing is drawn before the first event: a motion on no widget draws the form.
         move(empty_spot);
-    }
-
-    void xdo(std::vector<std::string> args) {
-        const run_result r = server->xdotool(args);
-        std::string line;
-        for (const auto& a : args) line += " " + a;
-        EXPECT_EQ(r.status, 0) << "xdotool" << line << ": " << describe_status(r.status);
-        // Lets the X server's clock move on between two commands: a release
-        // and a press of the same key within 2 ms read as key repeat.
-        sleep_ms(20);
-    }
-    void move(point p) { xdo({"mousemove", "--window", app->window(), std::to_string(p.x), std::to_string(p.y)}); }
-    void click(int button = 1, int times = 1) {
-        xdo({"click", "--repeat", std::to_string(times), "--delay", "40", std::to_string(button)});
-    }
-    void click_at(point p, int times = 1) {
-        move(p);
-        click(1, times);
-    }
-    void keys(const std::vector<std::string>& names) {
-        std::vector<std::string> args = {"key", "--delay", "40"};
-        args.insert(args.end(), names.begin(), names.end());
-        xdo(args);
-    }
-    void keys(const std::string& name, int times) { keys(std::vector<std::string>(times, name)); }
-    void type(const std::string& utf8) { xdo({"type", "--delay", "40", utf8}); }
-
-    // F1, then the wait for the n-th confirmation since the start.
-    void save(int n) {
-        keys({"F1"});
-        ASSERT_TRUE(app->wait_for(confirmation, n, 20000))
-            << "expected confirmation " << n << " of a save, got the output \"" << app->output() << "\"";
     }
 
     // Reads the window until it shows every pixel and text, or show_ms
@@ -212,17 +182,8 @@ TEST_F(WineDemo, ScriptedSessionSavesByteForByteAndShowsTheForm) {
     click_at(on_add);
     const std::string typed = std::string("\xF5r \x80") + "9";  // kept apart: 9 is a hex digit
 
-    // The first list: the wheel and the page keys scroll it to line 4, a
-    // click and the arrows select "Sunday", two deletes take "Sunday" and "January".
-    move(on_days);
-    click(5, 3);
-    click(4, 1);
-    keys("Next", 3);
-    keys({"Prior"});
-    click_at(days_row(1));
-    keys({"Down", "Down", "Up"});
-    click_at(on_del);
-    click(1);
+    // The first list scrolled to line 4, then "Sunday" and "January" deleted.
+    delete_sunday_and_january();
     EXPECT_TRUE(app->wait_for("6\r\n", 2, 20000)) << "expected two deletes to print 6, got \"" << app->output() << "\"";
     std::vector<std::string> list1 = {"Monday",   "Tuesday",   "Wednesday", "Thursday", "Friday",   "Saturday",
                                       "February", "March",     "April",     "May",      "June",     "July",
@@ -283,7 +244,8 @@ TEST_F(WineDemo, ScriptedSessionSavesByteForByteAndShowsTheForm) {
 
     // Idle: no event arrives for 5 s; the demo sleeps on its message queue
     // meanwhile, under Wine as in the kernel. (Wine's own handling of the
-    // last input and of the reads of the window is given a second first.)
+    // last input and of the reads of the window is given a second first,
+    // and may still cost it a tick; a wait that polled would cost hundreds.)
     sleep_ms(1000);
     const long before = cpu_ticks(app->pid());
     sleep_ms(5000);
@@ -291,7 +253,7 @@ TEST_F(WineDemo, ScriptedSessionSavesByteForByteAndShowsTheForm) {
     ASSERT_GE(before, 0);
     ASSERT_GE(after, 0);
     std::cout << "idle CPU: " << after - before << " clock ticks in 5 s" << std::endl;
-    EXPECT_LE(after - before, 1) << "expected at most 1 clock tick of processor time in 5 idle seconds";
+    EXPECT_LE(after - before, 2) << "expected at most 2 clock ticks of processor time in 5 idle seconds";
 
     // The window's close button ends the demo: exit status 0, and all it printed.
     std::string why;

@@ -105,6 +105,18 @@ std::wstring wide(const std::string& s) {
     return w;
 }
 
+// A child's start-up: this program's standard input, and out and err
+// (inheritable handles) for its standard output and error.
+STARTUPINFOW with_handles(HANDLE out, HANDLE err) {
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    si.hStdOutput = out;
+    si.hStdError = err;
+    return si;
+}
+
 std::string how_it_ended(DWORD code) {
     char buf[80];
     if (code >= 0xC0000000u)
@@ -131,12 +143,7 @@ std::string in_a_new_child(const std::string& test) {
     HANDLE log = CreateFileW(wide(path + ".log").c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
                              CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (log == INVALID_HANDLE_VALUE) return "no log file for the child";
-    STARTUPINFOW si{};
-    si.cb = sizeof si;
-    si.dwFlags = STARTF_USESTDHANDLES;
-    si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-    si.hStdOutput = log;
-    si.hStdError = log;
+    STARTUPINFOW si = with_handles(log, log);
 
     wchar_t exe[MAX_PATH];
     GetModuleFileNameW(nullptr, exe, MAX_PATH);
@@ -223,12 +230,7 @@ Outcome run_program(const std::string& program, const std::vector<std::string>& 
     SetHandleInformation(read_end, HANDLE_FLAG_INHERIT, 0);
     HANDLE null =
         CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0, nullptr);
-    STARTUPINFOW si{};
-    si.cb = sizeof si;
-    si.dwFlags = STARTF_USESTDHANDLES;
-    si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-    si.hStdOutput = write_end;
-    si.hStdError = null;
+    STARTUPINFOW si = with_handles(write_end, null);
     std::wstring command = quoted(wide(program));
     for (const std::string& a : args) command += L' ' + quoted(wide(a));
     PROCESS_INFORMATION pi{};

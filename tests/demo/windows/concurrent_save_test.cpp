@@ -15,6 +15,7 @@
 
 #include "save_child.hpp"
 #include "save_versions.hpp"
+#include "support.hpp"
 
 using namespace saveversions;
 using savechild::Child;
@@ -39,7 +40,7 @@ TEST(WindowsConcurrentSave, EveryConfirmedSaveHeldTheFileAndTheFileIsAlwaysOneWh
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.children) + " processes saving " + std::to_string(c.saves) + " times each" +
                      (c.spelledOtherwise ? ", half of them in a directory spelled in capitals" : ""));
-        savechild::ScratchDir dir;
+        support::TempDir dir;
         ASSERT_FALSE(dir.path().empty());
         const fs::path file = dir.path() / dataFile;
         if (c.spelledOtherwise) {

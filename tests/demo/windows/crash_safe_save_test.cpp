@@ -16,6 +16,7 @@
 
 #include "save_child.hpp"
 #include "save_versions.hpp"
+#include "support.hpp"
 
 using namespace saveversions;
 using savechild::Child;
@@ -46,7 +47,7 @@ std::set<std::string> entries(const fs::path& dir) {
 }
 
 TEST(WindowsCrashSafeSave, KilledAtRandomMomentsLeavesOneWholeVersion) {
-    savechild::ScratchDir dir;
+    support::TempDir dir;
     ASSERT_FALSE(dir.path().empty());
     const fs::path file = dir.path() / dataFile;
     // A first whole version, so that there is always one to find.

@@ -24,22 +24,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Widgets whose data file is exactly size bytes (more than the two values
-// take): the values, then items of letter.
-std::vector<std::string> itemsOfSize(std::size_t size, int a, int b, char letter) {
-    std::size_t left = size - (std::to_string(a) + "\n" + std::to_string(b) + "\n").size();
-    std::vector<std::string> items;
-    for (; left >= 100; left -= 100) items.push_back(std::string(99, letter));
-    if (left > 0) items.push_back(std::string(left - 1, letter));
-    return items;
-}
-
-std::string textOf(int a, int b, const std::vector<std::string>& items) {
-    std::string s = std::to_string(a) + "\n" + std::to_string(b) + "\n";
-    for (const std::string& item : items) s += item + "\n";
-    return s;
-}
-
 // Writes size bytes, or as many as fit; how many went in.
 unsigned long long fill(const wchar_t* name, unsigned long long size) {
     const HANDLE h = ::CreateFileW(name, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);

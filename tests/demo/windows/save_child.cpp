@@ -13,7 +13,6 @@
 #include <iostream>
 #include <streambuf>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "save_versions.hpp"
@@ -108,31 +107,6 @@ int runChild(const std::vector<std::string>& args) {
 std::wstring quoted(const std::wstring& s) { return L"\"" + s + L"\""; }
 
 }  // namespace
-
-ScratchDir::ScratchDir() {
-    static unsigned counter = 0;
-    std::error_code ec;
-    const fs::path base = fs::temp_directory_path(ec);
-    if (ec) return;
-    for (int tries = 0; tries < 100; ++tries) {
-        const fs::path p = base / ("velorinth-save-" + std::to_string(::GetCurrentProcessId()) + "-" +
-                                   std::to_string(::GetTickCount64() % 100000) + "-" + std::to_string(++counter));
-        if (fs::create_directory(p, ec)) {
-            dir = p;
-            return;
-        }
-    }
-}
-
-ScratchDir::~ScratchDir() {
-    if (dir.empty()) return;
-    std::error_code ec;
-    // a read-only file is not deleted until the attribute is off
-    for (auto it = fs::recursive_directory_iterator(dir, ec); !ec && it != fs::recursive_directory_iterator();
-         it.increment(ec))
-        ::SetFileAttributesW(it->path().c_str(), FILE_ATTRIBUTE_NORMAL);
-    fs::remove_all(dir, ec);
-}
 
 Child::Child(const std::string& role, const fs::path& dir) {
     wchar_t self[MAX_PATH * 4];

@@ -1,8 +1,8 @@
-// What the Windows save tests share: a scratch directory, and child
-// processes that save in it. A child is this same test program started
-// again with the child flag and a role (save_child.cpp has the roles and
-// the program's main); its working directory is the scratch directory, its
-// standard output a pipe the parent reads.
+// What the Windows save tests share: child processes that save in a
+// directory of the test's (a support::TempDir). A child is this same test
+// program started again with the child flag and a role (save_child.cpp has
+// the roles and the program's main); its working directory is that
+// directory, its standard output a pipe the parent reads.
 #pragma once
 
 #ifndef NOMINMAX
@@ -23,21 +23,6 @@ namespace savechild {
 //                       every confirmation that the file holds that save's
 //                       data, then prints "confirmed wrong first-wrong"
 inline const char* const childFlag = "--save-child";
-
-// A fresh directory under the system's temporary directory, removed with
-// everything in it when the object goes, read-only files included.
-class ScratchDir {
-public:
-    ScratchDir();
-    ~ScratchDir();
-    ScratchDir(const ScratchDir&) = delete;
-    ScratchDir& operator=(const ScratchDir&) = delete;
-    // Empty when no directory could be made.
-    const std::filesystem::path& path() const { return dir; }
-
-private:
-    std::filesystem::path dir;
-};
 
 // A running child; it is killed, if still running, when the object goes.
 class Child {

@@ -1,7 +1,7 @@
 // The data file on Windows: the bytes a save writes, the file the next save
 // replaces, what is left alone, and what lies beside the file afterwards.
-// Each test runs in a fresh scratch directory as its working directory; the
-// widgets are saved as F1 saves them.
+// Each test runs in a fresh temporary directory as its working directory;
+// the widgets are saved as F1 saves them.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -16,6 +16,7 @@
 #include "datafile.hpp"
 #include "form_facts.hpp"
 #include "save_child.hpp"
+#include "support.hpp"
 
 using namespace demotest;
 namespace fs = std::filesystem;
@@ -60,7 +61,7 @@ std::string file_entry(const std::string& text) { return "file \"" + text + "\""
 class WindowsSave : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_FALSE(dir.path().empty()) << "no scratch directory";
+        ASSERT_FALSE(dir.path().empty()) << "no temporary directory";
         home = fs::current_path();
         fs::current_path(dir.path());
     }
@@ -87,7 +88,7 @@ protected:
     }
     std::string save_start() { return save(5, -20, days_months, girl_names); }
 
-    savechild::ScratchDir dir;
+    support::TempDir dir;
     fs::path home;
 };
 
