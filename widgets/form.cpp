@@ -43,9 +43,46 @@ void markFocus(const Widget& w) {
 // Whether the form may give the widget the focus and its events.
 bool fit(const Widget& w) { return w.enabled() && w.visible(); }
 
+// The entry at i, or nullptr when i is none or past the end: a program's own
+// list may have changed under a notice.
+Widget* entry(const std::vector<Widget*>& list, int i) {
+    return i < 0 || i >= static_cast<int>(list.size()) ? nullptr : list[static_cast<std::size_t>(i)];
+}
+
 }  // namespace
 
-void Form::add(Widget& w) { widgets.push_back(&w); }
+// Counts the calls of the form in progress; the outermost one destroys the
+// owned widgets removed meanwhile as it returns, also when a widget's
+// function throws out of it. A destructor that calls the form again counts
+// as a call of its own.
+class Form::Call {
+public:
+    explicit Call(Form& f) : form(f) { ++form.depth; }
+    ~Call() {
+        if (--form.depth > 0) return;
+        // Only a loss notice that threw leaves a move's target untold: the
+        // form's focus is then none, as it would be had the target gone.
+        if (form.untold && entry(form.widgets, form.focused) == form.untold) form.focused = -1;
+        form.untold = nullptr;
+        std::vector<std::unique_ptr<Widget>> gone;
+        gone.swap(form.leaving);
+    }
+    Call(const Call&) = delete;
+    Call& operator=(const Call&) = delete;
+
+private:
+    Form& form;
+};
+
+void Form::add(Widget& w) {
+    // Removed but not yet destroyed: the form keeps it after all.
+    const auto it = std::find_if(leaving.begin(), leaving.end(), [&](const auto& p) { return p.get() == &w; });
+    if (it != leaving.end()) {
+        owned.push_back(std::move(*it));
+        leaving.erase(it);
+    }
+    widgets.push_back(&w);
+}
 
 void Form::add(std::unique_ptr<Widget> w) {
     if (!w) return;
@@ -55,28 +92,36 @@ void Form::add(std::unique_ptr<Widget> w) {
 
 void Form::remove(Widget& w) {
     if (indexIn(widgets, &w) == -1) return;
+    const Call call(*this);
     // The notice first, while w is still in the list it names; it may change
-    // the list, so the places are looked up afresh after it.
-    if (focused != -1 && widgets[focused] == &w) {
-        // setFocus from the notice must not give the focus straight back.
-        const Widget* const outer = removing;
-        removing = &w;
+    // the list, so the places are looked up afresh after it. setFocus from
+    // the notice does not give the focus back, but a pass run from it might.
+    struct Removing {
+        const Widget*& at;
+        const Widget* const outer;
+        ~Removing() { at = outer; }  // also when the notice throws
+    } const whose{removing, removing};
+    removing = &w;
+    bool told = false;
+    while (entry(widgets, focused) == &w) {
         moveFocus(widgets, focused, -1);
-        removing = outer;
         captured = false;
+        told = true;
     }
+    // Nothing of a widget's own runs until the focus is looked at again.
     for (int i = indexIn(widgets, &w); i != -1; i = indexIn(widgets, &w)) {
         widgets.erase(widgets.begin() + i);
-        if (focused == i) focused = -1;  // a notice gave the focus back to w
         if (focused > i) --focused;
     }
     tabOrder.erase(std::remove(tabOrder.begin(), tabOrder.end(), &w), tabOrder.end());
-
     const auto it = std::find_if(owned.begin(), owned.end(), [&](const auto& p) { return p.get() == &w; });
-    if (it == owned.end()) return;
-    std::unique_ptr<Widget> gone = std::move(*it);
-    owned.erase(it);
-    if (passDepth > 0) leaving.push_back(std::move(gone));
+    if (it != owned.end()) {
+        leaving.push_back(std::move(*it));
+        owned.erase(it);
+    }
+    // Where the notice moved the focus, to a widget it then disabled or hid,
+    // it goes again; any other focus stays where it is.
+    if (told) dropUnfitFocus(widgets, focused);
 }
 
 void Form::pass(const event& ev) { passOver(ev, widgets, focused); }
@@ -84,8 +129,11 @@ void Form::pass(const event& ev) { passOver(ev, widgets, focused); }
 void Form::run() {
     running = true;
     stopping = false;
-    dropUnfitFocus(widgets, focused);
-    drawFrame(widgets, focused);
+    {
+        const Call call(*this);
+        dropUnfitFocus(widgets, focused);
+        drawFrame(widgets, focused);
+    }
     event ev;
     while (!stopping && gin >> ev) pass(ev);
     running = false;
@@ -99,9 +147,13 @@ void Form::stop() {
 Widget* Form::focus() const { return focused == -1 ? nullptr : widgets[focused]; }
 
 void Form::setFocus(Widget& w) {
+    const Call call(*this);
     dropUnfitFocus(widgets, focused);
+    // Looked up after those notices, which may have removed w.
     const int i = indexIn(widgets, &w);
-    if (i != -1 && fit(w) && &w != removing) moveFocus(widgets, focused, i);
+    if (i == -1 || !fit(w) || &w == removing) return;
+    moveFocus(widgets, focused, i);
+    dropUnfitFocus(widgets, focused);
 }
 
 void Form::setTabFocus(bool on) { tabFocus = on; }
@@ -132,26 +184,46 @@ void Form::setDrawAlways(bool on) { drawAlways = on; }
 
 void Form::moveFocus(const std::vector<Widget*>& list, int& focusIndex, int to) {
     if (to == focusIndex) return;
-    Widget* const was = focusIndex == -1 ? nullptr : list[focusIndex];
-    Widget* const now = to == -1 ? nullptr : list[to];
-    focusIndex = to;
+    Widget* was = entry(list, focusIndex);
+    Widget* const now = entry(list, to);
+    focusIndex = now ? to : -1;
     if (was == now) return;  // one widget added twice: its focus did not change
+    // A move that a loss notice starts takes the focus from a widget that
+    // was never told it had it.
+    if (was == untold) was = nullptr;
+    untold = now;
     // The notices see the form's focus already moved, and learn whether the
-    // form asks the built-in widgets to follow it.
-    const bool outer = Widget::activating;
+    // form asks the built-in widgets to follow it; a notice that throws
+    // leaves the flag as it found it.
+    struct Activation {
+        const bool outer = Widget::activating;
+        ~Activation() { Widget::activating = outer; }
+    } const activation;
     Widget::activating = focusActivation;
     if (was) was->focusChanged(false);
-    if (now) now->focusChanged(true);
-    Widget::activating = outer;
+    // That notice may have moved the focus on (and told the widget it went
+    // to), or removed, disabled or hidden now: only pointers are compared
+    // until now is known to be in the list still.
+    if (now && untold == now) {
+        untold = nullptr;
+        if (entry(list, focusIndex) == now) {
+            if (fit(*now))
+                now->focusChanged(true);
+            else
+                focusIndex = -1;  // told nothing, so it loses nothing
+        }
+    }
 }
 
 void Form::dropUnfitFocus(const std::vector<Widget*>& list, int& focusIndex) {
-    if (focusIndex >= static_cast<int>(list.size())) focusIndex = -1;
-    if (focusIndex == -1 || fit(*list[focusIndex])) return;
-    // A held press ends with the focus, or the next press would find the
-    // form still waiting for its release.
-    captured = false;
-    moveFocus(list, focusIndex, -1);
+    for (;;) {
+        if (!entry(list, focusIndex)) focusIndex = -1;
+        if (focusIndex == -1 || fit(*list[static_cast<std::size_t>(focusIndex)])) return;
+        // A held press ends with the focus, or the next press would find the
+        // form still waiting for its release.
+        captured = false;
+        moveFocus(list, focusIndex, -1);
+    }
 }
 
 void Form::tab(const std::vector<Widget*>& list, int& focusIndex, int step) {
@@ -275,15 +347,8 @@ int Form::under(const std::vector<Widget*>& list, int x, int y) {
 }
 
 void Form::passOver(const event& ev, const std::vector<Widget*>& list, int& focusIndex) {
-    // Owned widgets removed by this pass are destroyed when it is over, also
-    // when an action throws out of it.
-    struct PassScope {
-        Form& form;
-        explicit PassScope(Form& f) : form(f) { ++form.passDepth; }
-        ~PassScope() {
-            if (--form.passDepth == 0) form.leaving.clear();
-        }
-    } scope(*this);
+    // Owned widgets removed by this pass are destroyed when it is over.
+    const Call call(*this);
     bool handled = false;
     dropUnfitFocus(list, focusIndex);
 
@@ -291,12 +356,14 @@ void Form::passOver(const event& ev, const std::vector<Widget*>& list, int& focu
     // alone, on focus by click), unless a press holds it; a disabled one
     // there makes the event a miss
     if (ev.type == ev_mouse && !captured && (!focusOnClick || ev.button > 0)) {
+        // A miss is decided before the notices, which may change the list.
         const int hit = under(list, ev.pos_x, ev.pos_y);
-        if (hit != -1 && list[hit]->enabled()) moveFocus(list, focusIndex, hit);
+        const bool miss = hit == -1 || !list[hit]->enabled();
+        if (!miss) moveFocus(list, focusIndex, hit);
         // With focus activation a left press that misses keeps the focus, and
         // so the focused text box stays active: the press is not handed to it
         // as one outside itself, which would end its typing under the marker.
-        if (focusActivation && ev.button == btn_left && (hit == -1 || !list[hit]->enabled())) handled = true;
+        if (focusActivation && ev.button == btn_left && miss) handled = true;
     }
 
     // Tab and Shift+Tab

@@ -50,8 +50,25 @@
 // events for every widget pass over both, and a hidden widget is not drawn,
 // also in passOver's own list. A widget that has the focus when it becomes
 // either loses it, with the notice, at the form's next step (before and
-// after the event of each pass is handled, in setFocus and in run); the
-// focus is then none, as at the start.
+// after the event of each pass is handled, before and after setFocus moves
+// it, and in run); the focus is then none, as at the start, unless the
+// notice moves it on.
+//
+// A notice or an action may call the form back, from any call of the form
+// that reaches a widget: remove, disable or hide any widget, the one it was
+// sent to included, move the focus, add widgets. A move of the focus tells
+// the widget that loses it first, with the focus already on the new one,
+// which is told it gained it only if that notice leaves the focus on it
+// with the widget enabled and visible: a move whose target that notice
+// removes, disables or hides ends with no focus, and one that the notice
+// moves on ends where that move put it. So each widget is told in turn that
+// it gained and that it lost the focus, and the one told last that it gained
+// it has it; and a call that sent notices returns with the focus on an
+// enabled, visible widget or none. An owned widget that is removed is
+// destroyed when the outermost call into the form returns (remove,
+// setFocus, pass, passOver, and run's first frame; each pass of run is a
+// call of its own), never while a widget's function that the form called
+// still runs.
 #pragma once
 
 #include <cstdint>
@@ -65,16 +82,19 @@ class Form {
 public:
     // Added widgets are drawn in the order added; a later one wins the focus
     // where they overlap. add(Widget&) leaves the widget to its owner, who
-    // keeps it alive as long as the form.
+    // keeps it alive as long as the form; an owned widget that was removed
+    // and is not destroyed yet (removed by a notice, say) is the form's again.
     void add(Widget& w);
     void add(std::unique_ptr<Widget> w);
     // Takes w out of the form: it is no longer drawn, hit or visited by Tab,
     // and its entries in the Tab order go. A focused w loses the focus first,
-    // with the notice, and the focus is then none; any other focus stays
-    // where it is. A widget the form owns is destroyed at once, or, when
-    // remove is called during a pass (from an action, say), once that pass
-    // is over, so an action may remove its own widget. Nothing happens when
-    // w is not in the form. Works on the form's own widgets, as setFocus.
+    // with the notice, and the focus is then none, or where that notice
+    // moved it; any other focus stays where it is. A widget the form owns is
+    // destroyed at once, or, when remove is called during a pass (from an
+    // action, say) or during another call of the form (from a notice), once
+    // that call is over, so an action or a notice may remove its own widget.
+    // Nothing happens when w is not in the form. Works on the form's own
+    // widgets, as setFocus.
     void remove(Widget& w);
 
     void pass(const genv::event& ev);
@@ -87,7 +107,10 @@ public:
     Widget* focus() const;  // nullptr while none
     // Gives the focus to w, with the notices, whether or not Tab stops on it.
     // Nothing happens when w already has it, is not in the form, is disabled
-    // or hidden, or is being removed (from the notice of its removal).
+    // or hidden, or is being removed (from the notice of its removal), as
+    // the notices of a focus first taken from a disabled or hidden widget
+    // leave it. A w that its own notice disables or hides loses the focus
+    // again before setFocus returns.
     void setFocus(Widget& w);
 
     void setTabFocus(bool on);
@@ -114,10 +137,15 @@ protected:
     void passOver(const genv::event& ev, const std::vector<Widget*>& list, int& focusIndex);
 
 private:
-    // The one way the focus changes: the notices, old widget first.
+    // Every call of the form that reaches a widget holds one while it runs.
+    class Call;
+
+    // The one way the focus changes: the notices, old widget first, and the
+    // new one's only while the focus is still on it.
     void moveFocus(const std::vector<Widget*>& list, int& focusIndex, int to);
     // Takes the focus, with the notice, from a widget that is disabled or
-    // hidden; an index past the end of a program's own list is dropped silently.
+    // hidden, until the notices leave it on a fit one or none; an index past
+    // the end of a program's own list is dropped silently.
     void dropUnfitFocus(const std::vector<Widget*>& list, int& focusIndex);
     void tab(const std::vector<Widget*>& list, int& focusIndex, int step);
     // The background, every widget, the marker, and the frame shown.
@@ -169,9 +197,14 @@ private:
     bool running = false;   // inside run
     bool stopping = false;  // stop was called during this run
 
-    // Owned widgets removed during a pass wait here until the outermost pass
-    // is over: the widget whose action removed it may still be running.
-    int passDepth = 0;
+    // Owned widgets removed during a call wait here until the outermost call
+    // is over: the widget whose action or notice removed it may still be
+    // running, and the form may still hold it in the middle of a step.
+    int depth = 0;  // calls of the form running now
     std::vector<std::unique_ptr<Widget>> leaving;
     const Widget* removing = nullptr;  // whose notice remove is sending
+    // The widget a move of the focus goes to, while the notice of the one
+    // that lost it runs: it has the focus but has not been told, so a move
+    // away from it tells it nothing.
+    const Widget* untold = nullptr;
 };
