@@ -15,10 +15,29 @@ std::atomic<bool> quit_signalled{false};
 static_assert(std::atomic<std::uint64_t>::is_always_lock_free && std::atomic<bool>::is_always_lock_free,
               "the quit notes are written from signal handlers");
 
+Sint16 clamped_sum(Sint16 a, Sint16 b) {
+    const int sum = a + b;
+    return static_cast<Sint16>(sum < -32768 ? -32768 : sum > 32767 ? 32767 : sum);
+}
+
 }  // namespace
+
+// Whether e, a motion, joined the motion queued last (slot t - 1).
+bool event_ring::join_last(const SDL_Event& e, std::uint64_t t) {
+    if (e.type != SDL_MOUSEMOTION || t - head < merge_from || quit_at.load(std::memory_order_relaxed) <= t)
+        return false;
+    SDL_MouseMotionEvent& last = slots[(t - 1) & (slots.size() - 1)].motion;
+    if (last.type != SDL_MOUSEMOTION || last.which != e.motion.which || last.state != e.motion.state) return false;
+    last.x = e.motion.x;
+    last.y = e.motion.y;
+    last.xrel = clamped_sum(last.xrel, e.motion.xrel);
+    last.yrel = clamped_sum(last.yrel, e.motion.yrel);
+    return true;
+}
 
 void event_ring::push(const SDL_Event& e) {
     const std::uint64_t t = tail.load(std::memory_order_relaxed);
+    if (join_last(e, t)) return;
     if (t - head == slots.size()) grow();
     slots[t & (slots.size() - 1)] = e;
     tail.store(t + 1, std::memory_order_release);

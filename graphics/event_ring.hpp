@@ -15,6 +15,21 @@
 // that bursts of a few thousand events allocate only the first time.
 // Shrinking moves no event and leaves head and tail as they are: the
 // positions a quit was noted at stay valid.
+//
+// A backlog of pointer motions is bounded. Once merge_from events wait, a
+// motion that comes right after a queued motion with the same buttons held
+// joins it: that record takes the newest position, and its relative
+// motions are summed (held within their 16 bits). Only the motion queued
+// last, which nothing has taken yet, is ever joined, so every other event
+// (a key, a button, a timer tick, a window's notice) keeps its place and
+// its neighbours: no motion is moved across it, and nothing is dropped. A
+// burst of motions alone thus waits in at most merge_from slots, and a long
+// run of motions with other events among them in two slots more for each
+// other event; half of warm_slots leaves room for some thousands of those
+// before the ring grows past its warm size. Below merge_from every motion
+// is queued as it came, so a backlog of a few thousand events (a slow pass
+// behind a quick hand) keeps all of its steps. A motion after a noted quit
+// is never joined to one before it: nothing after the quit is handed out.
 #pragma once
 
 #include <SDL.h>
@@ -27,12 +42,14 @@ namespace genv::detail {
 
 constexpr std::size_t ring_start_slots = 1024;
 constexpr std::size_t warm_slots = 16384;
+constexpr std::size_t merge_from = warm_slots / 2;
 
 struct event_ring {
     std::vector<SDL_Event> slots = std::vector<SDL_Event>(ring_start_slots);
     std::uint64_t head = 0;              // next to take
     std::atomic<std::uint64_t> tail{0};  // next to fill; read by the quit note
-    // May throw std::bad_alloc when it has to grow; the event is then not queued.
+    // May throw std::bad_alloc when it has to grow; the event is then not
+    // queued. A motion joined to the last one never allocates.
     void push(const SDL_Event& e);
     bool pop(SDL_Event& e);
     bool empty() const { return head == tail.load(std::memory_order_acquire); }
@@ -40,6 +57,7 @@ struct event_ring {
     void settle();
 
 private:
+    bool join_last(const SDL_Event& e, std::uint64_t t);
     void grow();
 };
 

@@ -21,10 +21,14 @@
 #include <dlfcn.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
+#include <unistd.h>
 
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <string>
 
 #include "keys.hpp"
 #include "platform.hpp"
@@ -192,29 +196,43 @@ bool open_shared(Display* d, const XWindowAttributes& a, int w, int h) {
     return true;
 }
 
+// Whether segment id is the one SDL made for its window surface, which the
+// map shows attached at `from` with the surface's bytes at `at`: made by
+// this process, attached, and holding all of the surface's bytes from
+// where they start in it. A segment that fails any of these is not used,
+// and the uploads go through the connection.
+bool is_surface_segment(int id, std::uintptr_t from, std::uintptr_t at, std::size_t bytes) {
+    shmid_ds about{};
+    if (shmctl(id, IPC_STAT, &about) != 0) return false;
+    return about.shm_cpid == getpid() && about.shm_nattch > 0 && about.shm_segsz >= bytes && at >= from &&
+           at - from <= about.shm_segsz - bytes;
+}
+
 // The System V segment that holds the address p, as the process's map of
 // its memory shows it: a mapping named /SYSV<key>, whose inode is the
-// segment's id. Its id and first address; false when p lies in no segment.
+// segment's id. Its id and first address; false when p lies in no segment
+// SDL made for the surface. The map's lines are read whole: a mapped file
+// may have a path of any length, and whatever its path holds is never
+// read as a line of its own.
 bool segment_holding(const void* p, std::size_t bytes, int* id, char** start) {
-    std::FILE* maps = std::fopen("/proc/self/maps", "r");
-    if (!maps) return false;
+    std::ifstream maps("/proc/self/maps");
     const auto at = reinterpret_cast<std::uintptr_t>(p);
-    bool found = false;
-    char line[512];
-    while (!found && std::fgets(line, sizeof line, maps)) {
+    std::string line;
+    while (std::getline(maps, line)) {
         unsigned long from = 0, to = 0, inode = 0;
-        char name[256] = "";
-        if (std::sscanf(line, "%lx-%lx %*s %*s %*s %lu %255s", &from, &to, &inode, name) != 4) continue;
+        int name_at = -1;
+        if (std::sscanf(line.c_str(), "%lx-%lx %*s %*s %*s %lu %n", &from, &to, &inode, &name_at) != 3 || name_at < 0)
+            continue;
         if (at < from || at >= to) continue;
-        if (std::strncmp(name, "/SYSV", 5) == 0 && at + bytes <= to) {
-            *id = static_cast<int>(inode);
-            *start = reinterpret_cast<char*>(from);
-            found = true;
-        }
-        break;
+        if (line.compare(static_cast<std::size_t>(name_at), 5, "/SYSV") != 0 || bytes > to - at ||
+            inode > static_cast<unsigned long>(INT_MAX) ||
+            !is_surface_segment(static_cast<int>(inode), from, at, bytes))
+            return false;
+        *id = static_cast<int>(inode);
+        *start = reinterpret_cast<char*>(from);
+        return true;
     }
-    std::fclose(maps);
-    return found;
+    return false;
 }
 
 // SDL 1.2.15's window surface, in the segment SDL shares with the server:

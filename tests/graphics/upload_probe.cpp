@@ -1,12 +1,31 @@
 // A window on the X server in DISPLAY whose frames go straight into it:
 // prints, one "name value" a line, what its uploads sent, what they waited
 // for and what the window shows, for upload_test.cpp.
+//
+//   upload_probe                 the window in a process as it starts
+//   upload_probe --odd-maps DIR  first maps two files made under DIR (which
+//                                must exist) whose paths are longer than
+//                                512 bytes, the second's ending in what
+//                                reads as the line of a System V segment that
+//                                holds every address, and makes that
+//                                segment, filled with another colour; prints
+//                                "odd_maps 1" once the map shows them so
 #include <SDL.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <fcntl.h>
+#include <sys/ipc.h>
+#include <sys/mman.h>
+#include <sys/shm.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
 
 #include "frame.hpp"
 #include "graphics.hpp"
@@ -47,9 +66,84 @@ long wrong_pixels(Display* d, unsigned long win, std::uint32_t at_a, std::uint32
     return wrong;
 }
 
+// ---- Odd paths in the memory map -----------------------------------------------------
+
+// A file of one page at dir/rest, made with its folders, mapped at (or
+// near) the address asked for; null when any step fails.
+const void* map_file(const std::string& dir, const std::string& rest, void* near) {
+    for (std::size_t slash = rest.find('/'); slash != std::string::npos; slash = rest.find('/', slash + 1)) {
+        if (mkdir((dir + "/" + rest.substr(0, slash)).c_str(), 0700) != 0 && errno != EEXIST) return nullptr;
+    }
+    const int fd = ::open((dir + "/" + rest).c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);
+    if (fd < 0) return nullptr;
+    void* at = ftruncate(fd, 4096) == 0 ? mmap(near, 4096, PROT_READ, MAP_SHARED, fd, 0) : MAP_FAILED;
+    ::close(fd);
+    return at == MAP_FAILED ? nullptr : at;
+}
+
+// The line of the memory map for the mapping that starts at p; "" if none.
+std::string map_line(const void* p) {
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    while (std::getline(maps, line)) {
+        unsigned long from = 0;
+        if (std::sscanf(line.c_str(), "%lx-", &from) == 1 && from == reinterpret_cast<std::uintptr_t>(p)) return line;
+    }
+    return "";
+}
+
+// Where a reader that takes the map in pieces of 512 bytes (a terminating
+// zero included) starts its second piece of a long line.
+constexpr std::size_t cut = 511;
+
+// The two mappings. The second lies low in the address space, so its line
+// comes before the lines of whatever the window maps later; a folder of its
+// path is renamed until the part of its line from `cut` on is a segment's
+// line holding every address, naming a segment of the probe's own that the
+// window does not use. True once the map shows both as meant.
+bool map_odd_paths(const std::string& dir) {
+    const int stranger = shmget(IPC_PRIVATE, 65536, IPC_CREAT | 0600);
+    if (stranger < 0) return false;
+    void* mem = shmat(stranger, nullptr, 0);
+    shmctl(stranger, IPC_RMID, nullptr);  // it goes with the probe, however that ends
+    if (mem == reinterpret_cast<void*>(-1)) return false;
+    for (std::size_t i = 0; i < 65536 / 4; ++i) static_cast<std::uint32_t*>(mem)[i] = 0xFF00FF;
+
+    if (!map_file(dir,
+                  std::string(200, 'f') + "/" + std::string(200, 'g') + "/" + std::string(200, 'h') + "/a long path",
+                  nullptr))
+        return false;
+
+    // A line's path starts some 73 bytes in; the folder leaves the pad
+    // some 180 bytes, for a dir of up to some 430.
+    const std::string folder(dir.size() < 255 ? 256 - dir.size() : 1, 'f');
+    const std::string fake = "1000-7ffffffff000 rw-s 00000000 00:01 " + std::to_string(stranger) + " ";
+    const std::string tail = "/" + fake + "/SYSV00000000 (deleted)";
+    const std::string pad(180, 'p');
+    const void* low = map_file(dir, folder + "/" + pad + tail, reinterpret_cast<void*>(std::uintptr_t{1} << 33));
+    if (!low) return false;
+    const std::string line = map_line(low);
+    const std::size_t path_at = line.find(dir);
+    const std::size_t before_pad = dir.size() + 1 + folder.size() + 1;
+    if (path_at == std::string::npos || path_at + before_pad + 2 > cut) return false;
+    const std::string fitted(cut - path_at - before_pad - 1, 'p');
+    if (fitted.size() > 255) return false;
+    const std::string base = dir + "/" + folder + "/";
+    if (fitted != pad && std::rename((base + pad).c_str(), (base + fitted).c_str()) != 0) return false;
+    const std::string now = map_line(low);
+    return now.size() > cut && now.compare(cut, std::string::npos, fake + "/SYSV00000000 (deleted)") == 0;
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    if (argc == 3 && std::strcmp(argv[1], "--odd-maps") == 0) {
+        if (!map_odd_paths(argv[2])) {
+            std::printf("odd_maps 0\n");
+            return 1;
+        }
+        std::printf("odd_maps 1\n");
+    }
     if (!gout.open(w, h, false)) {
         std::printf("open 0\n");
         return 1;
