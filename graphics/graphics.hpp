@@ -373,10 +373,26 @@ std::string as_utf8(const std::string& s);
 // the program's own store. set_clipboard makes the program the owner until
 // another program takes it; false when the X server gave it to another.
 // clipboard() gives the owner's text, waiting at most a second for its
-// answer, and "" when there is none, no answer comes in time or it comes
-// in pieces (X's INCR transfer, which only texts of hundreds of kilobytes need).
+// answer whatever else arrives meanwhile, and "" when there is none, no
+// answer comes in time, it comes in pieces (X's INCR transfer, which only
+// texts of hundreds of kilobytes need) or it is over the limit below.
+// While it owns the clipboard or waits for an answer, the program answers
+// only the requests the X server passes on, never those another client
+// sends as events itself, and only into a property of the asking window,
+// never of a window of its own. A request costs no wait for the server,
+// and while a flood of them keeps over a thousand events queued, none is
+// answered, so that the program's own input behind them comes through.
 bool set_clipboard(const std::string& text);
 std::string clipboard();
+
+// The most another program's text may hold, in bytes as it comes (UTF-8,
+// or ISO 8859-1 from an owner that gives only that; on Windows its UTF-8):
+// 1 MiB (1048576) unless set otherwise. A larger text is refused whole
+// without being read, and clipboard() gives "", so a paste into a
+// TextField inserts nothing and leaves its text and selection as they
+// were. The program's own text, while it owns the clipboard, is never cut.
+void set_clipboard_limit(std::size_t bytes);
+std::size_t clipboard_limit();
 
 // Drawing commands, sent to a canvas with <<.
 struct color {

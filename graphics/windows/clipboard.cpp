@@ -7,6 +7,8 @@
 // from_utf8. Windows programs end lines with CR LF, the toolkit with LF, so
 // the ends are turned both ways. The data is handed over whole at once;
 // Windows keeps it after the program ends, and no message needs answering.
+// Another program's text counts against the limit in its UTF-8 bytes, and
+// one over it is refused whole, as on X11; the program's own is not cut.
 #include <SDL_syswm.h>
 #include <windows.h>
 
@@ -21,6 +23,9 @@ namespace genv {
 namespace {
 
 std::string held;
+
+// The most bytes another program's text may hold (set_clipboard_limit).
+std::size_t paste_limit = std::size_t{1} << 20;
 
 HWND window() {
     SDL_SysWMinfo info;
@@ -52,6 +57,13 @@ std::string utf8_of(const wchar_t* w, std::size_t len) {
     std::string s(static_cast<std::size_t>(n), '\0');
     WideCharToMultiByte(CP_UTF8, 0, w, static_cast<int>(len), s.data(), n, nullptr, nullptr);
     return s;
+}
+
+// The bytes of the text in UTF-8, counted without making it.
+std::size_t utf8_size(const wchar_t* w, std::size_t len) {
+    if (len == 0) return 0;
+    return static_cast<std::size_t>(
+        WideCharToMultiByte(CP_UTF8, 0, w, static_cast<int>(len), nullptr, 0, nullptr, nullptr));
 }
 
 std::wstring with_crlf(const std::wstring& w) {
@@ -102,18 +114,27 @@ std::string clipboard() {
     HWND owner = window();
     if (!owner) return held;
     if (!open_clipboard(owner)) return "";
+    const bool own = GetClipboardOwner() == owner;
     std::string text;
     if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
         if (const auto* w = static_cast<const wchar_t*>(GlobalLock(data))) {
             const std::size_t cap = GlobalSize(data) / sizeof(wchar_t);
+            // Each UTF-16 unit gives at least one byte of UTF-8, so the end
+            // of a text is looked for no further than one unit past the limit.
+            const std::size_t most = own || cap <= paste_limit ? cap : paste_limit + 1;
             std::size_t len = 0;
-            while (len < cap && w[len]) ++len;
-            text = from_utf8(with_lf(utf8_of(w, len)));
+            while (len < most && w[len]) ++len;
+            const bool within = own || (len <= paste_limit && utf8_size(w, len) <= paste_limit);
+            if (within) text = from_utf8(with_lf(utf8_of(w, len)));
             GlobalUnlock(data);
         }
     }
     CloseClipboard();
     return text;
 }
+
+void set_clipboard_limit(std::size_t bytes) { paste_limit = bytes; }
+
+std::size_t clipboard_limit() { return paste_limit; }
 
 }  // namespace genv
