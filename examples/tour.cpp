@@ -22,20 +22,21 @@ using namespace genv;
 
 namespace {
 
-void canvas_part() {
+int canvas_part() {
     // tour: canvas
-    gout.open(400, 300, false);                                      // the window: a 400 x 300 canvas
+    if (!gout.open(400, 300, false)) return 1;                       // the window, 400 x 300; false with no display
     gout << move_to(10, 10) << color(255, 255, 255) << box(100, 40)  // a white 100 x 40 box
          << move_to(12, 30) << color(0, 0, 0) << text("Hello")       // black text, baseline at y 30
          << move_to(0, 299) << color(255, 0, 0) << line_to(399, 0)   // a red diagonal
          << refresh;                                                 // show the frame
     // end of tour part
+    return 0;
 }
 
 void loop_part() {
     // tour: loop
     event ev;
-    while (gin >> ev) {                                    // blocks; false once the window is closed
+    while (gin >> ev) {                                    // blocks; false once the window is closed (or never opened)
         if (ev.type == ev_mouse && ev.button == btn_left)  // a left press at ev.pos_x, ev.pos_y
             gout << move_to(ev.pos_x, ev.pos_y) << color(255, 255, 0) << box(3, 3) << refresh;
         if (ev.type == ev_key && ev.keycode == key_escape) break;
@@ -147,7 +148,7 @@ public:
 
 // Each part on its own would take over the program; the window shows the canvas part.
 int main(int argc, char**) {
-    canvas_part();
+    if (canvas_part() != 0) return 1;
     if (argc > 1) {
         loop_part();
         form_part();

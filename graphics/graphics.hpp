@@ -1,10 +1,10 @@
 // The graphics environment: one window, off-screen canvases, a blocking
 // source of input events and stream-style drawing commands.
 //
-//   gout.open(600, 600, false);
+//   if (!gout.open(600, 600, false)) return 1;  // no window: no display
 //   gout << move_to(10, 10) << color(255, 0, 0) << box(50, 20) << refresh;
 //   event ev;
-//   while (gin >> ev) { ... }
+//   while (gin >> ev) { ... }                     // until the window's close
 //
 // A canvas owns a 32-bit surface (red in bits 16-23, green 8-15, blue 0-7),
 // a pen that always lies on it, a drawing colour and an optional TrueType
@@ -119,6 +119,10 @@ private:
 class groutput : public canvas {
 public:
     static groutput& instance();
+    // Opens the window, or opens it anew at another size; false when there
+    // is none (no display, or SDL refused the mode). A program without a
+    // window still draws on canvases, but input has nothing to come from:
+    // the wait fails at once (see grinput::wait_event).
     bool open(unsigned w, unsigned h, bool fullscreen);
     void refresh() override;
     void showmouse(bool show);
@@ -288,7 +292,13 @@ enum modifier_t { mod_shift = 1, mod_ctrl = 2, mod_alt = 4, mod_altgr = 8 };
 class grinput {
 public:
     static grinput& instance();
-    // Blocks until the next event; after the window closed, returns nullev at once.
+    // Blocks until the next event. After the window closed it returns
+    // nullev at once, and gin tests false from then on. So it does while no
+    // event can come: no window is open, no timer runs, no key repeats and
+    // nothing is queued (events another thread pushed before the wait looked
+    // count as queued, and come out first). Then gin tests false until a
+    // later call, which looks again: a loop such as Form::run ends at once
+    // rather than sleep for good when gout.open failed.
     grinput& wait_event(event& ev);
     // Never blocks: stores the next ready event and returns true, or stores
     // nullev and returns false when none is ready (or input has ended).
@@ -297,6 +307,9 @@ public:
     // Wakes a wait in progress so that it looks at SDL's queue again. A
     // thread other than the waiting one that calls SDL_PushEvent calls wake()
     // right after it; without it the event may wait for the next input.
+    // Without a window or a timer, a wait that found nothing has already
+    // failed: a thread that feeds a program with no window pushes before
+    // the wait, or keeps a timer running.
     // Safe from any thread and from a signal handler.
     void wake();
     // Stops a running timer; with wait > 0 starts one firing every wait ms.
@@ -316,6 +329,8 @@ public:
     // from x, and Ctrl+I from Tab (both 9). A modifier key's press counts
     // itself, its release does not.
     int modifiers() const;
+    // False once a wait failed: after the window's close or a quit signal,
+    // or while no event can come (see wait_event).
     operator const void*() const { return quit ? nullptr : this; }
 
 private:

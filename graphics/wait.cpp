@@ -26,11 +26,33 @@ namespace {
 detail::key_repeat held_key;
 int last_modifiers = 0;
 
+// ---- Input that can still come ---------------------------------------------------
+//
+// A wait that finds nothing queued sleeps only while something can end the
+// sleep with an event: the window (the window system's input), the periodic
+// timer, a key that repeats, or a test's before_sleep. With none of them the
+// sleep would last for good, so the wait fails instead, as after the
+// window's close, and gin tests false. That end lasts only while nothing can
+// come: the next wait looks again, so a program that opens its window
+// afterwards reads its input. A close or a quit signal ends input for good.
+//
+// Events that another thread pushed into SDL's queue before the wait looked
+// are handed out first: the wait takes SDL's queue into the ring, and pumps,
+// before it decides that nothing is there.
+bool timer_runs = false;
+bool no_source = false;  // quit was set because nothing could come
+
+bool input_can_come() {
+    return SDL_GetVideoSurface() != nullptr || timer_runs || held_key.due_in(SDL_GetTicks()) >= 0 ||
+           detail::before_sleep != nullptr;
+}
+
 }  // namespace
 
 void detail::stop_timer() {
     give_back_quit_signals();
     stop_periodic_timer();
+    timer_runs = false;
 }
 
 // Built when SDL has started. Without the pipe the wait looks at its
@@ -41,6 +63,7 @@ grinput::grinput() {
     detail::restart_pump();
     held_key.stop();
     last_modifiers = 0;
+    no_source = false;
     detail::arm();
 }
 
@@ -56,11 +79,13 @@ void grinput::wake() { detail::wake_up(); }
 bool grinput::next_event(event& ev, bool block) {
     using detail::taken;
     ev = nullev;
-    if (quit) return false;
+    if (quit && !no_source) return false;
+    quit = no_source = false;
     detail::arm();
     SDL_Event se;
     for (;;) {
-        switch (detail::next_sdl_event(se, block, held_key)) {
+        const bool sleeps = block && input_can_come();
+        switch (detail::next_sdl_event(se, sleeps, held_key)) {
             case taken::event:
                 break;
             case taken::repeat:
@@ -70,6 +95,7 @@ bool grinput::next_event(event& ev, bool block) {
                 return true;
             case taken::none:
                 ev = nullev;
+                if (block) quit = no_source = true;
                 return false;
             case taken::quit:
                 quit = true;
@@ -118,8 +144,10 @@ bool grinput::next_event(event& ev, bool block) {
 
 void grinput::timer(int wait) {
     detail::stop_periodic_timer();
+    timer_runs = false;
     detail::arm();
     if (wait > 0) detail::start_periodic_timer(wait);
+    timer_runs = wait > 0;
 }
 
 void grinput::key_repeat(int delay_ms, int interval_ms) { held_key.set(delay_ms, interval_ms); }

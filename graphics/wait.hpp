@@ -19,7 +19,9 @@ std::size_t event_ring_capacity();
 
 // For tests: called on the waiting thread right before the wait sleeps,
 // after its last look at the queues, with the sleep's timeout in
-// milliseconds (-1: until input comes). Null by default.
+// milliseconds (-1: until input comes). Null by default. While one is set,
+// a wait that finds nothing queued sleeps even with no window, no timer and
+// no key repeating, since the call may bring input (see grinput::wait_event).
 extern void (*before_sleep)(int timeout_ms);
 
 }  // namespace genv::detail

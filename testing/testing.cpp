@@ -63,16 +63,65 @@ SDLKey special_sym(int code) {
     return SDLK_UNKNOWN;
 }
 
-// The key record that a press (or release) of the key giving `code` has;
-// false when no key gives it.
+// ---- The modifier keys ---------------------------------------------------
+//
+// The modifier keys the script holds down, as the KMOD_ bits of SDL's key
+// records: a press of one sets its bit, its release clears it, and every
+// key record carries the bits, as a keyboard's does. A modifier key's press
+// carries the state before it and its release the state after it, as with
+// SDL 1.2.15; the translation counts the press itself.
+int held_modifiers = KMOD_NONE;
+
+int modifier_bit(int code) {
+    switch (code) {
+        case key_lshift:
+            return KMOD_LSHIFT;
+        case key_rshift:
+            return KMOD_RSHIFT;
+        case key_lctrl:
+            return KMOD_LCTRL;
+        case key_rctrl:
+            return KMOD_RCTRL;
+        case key_lalt:
+            return KMOD_LALT;
+        case key_ralt:
+            return KMOD_RALT;
+        default:
+            return 0;
+    }
+}
+
+bool is_letter(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// The character that Ctrl makes of an ASCII character, as X's key lookup
+// makes it: the letters, @ [ \ ] ^ _ ` { | } ~ and the space become the
+// controls 0 to 31, 2 to 8 the controls 0, 27 to 31 and DEL, / becomes 31;
+// any other character stays. 0 stands for none: the key then gives its key
+// value.
+int with_ctrl(int c) {
+    if ((c >= 0x40 && c <= 0x7E) || c == ' ') return c & 0x1F;
+    if (c == '2') return 0;
+    if (c >= '3' && c <= '7') return c - '3' + 0x1B;
+    if (c == '8') return 0x7F;
+    if (c == '/') return 0x1F;
+    return c;
+}
+
+// The key record that a press (or release) of the key giving `code` has
+// while the modifiers `mod` are held; false when no key gives it.
 //  - a key of its own: its SDL key value; Delete also carries the character
 //    127 on its press, which the translation must not look at;
 //  - ASCII but DEL: the SDL key value is the character, which the press
-//    carries as well; a release has no character, as with SDL;
+//    carries as well; a release has no character, as with SDL. While a
+//    modifier is held, a letter is the key of its lower case, and its press
+//    carries what the modifiers make of it: Ctrl the control character,
+//    else Shift the upper case; Ctrl makes the other characters what X
+//    makes of them;
 //  - any other character: no SDL key value, its code point on press and
 //    release (SDL would give the release no code at all).
-bool key_record(int code, bool down, SDL_keysym& k) {
+bool key_record(int code, bool down, int mod, SDL_keysym& k) {
     k = SDL_keysym{};
+    k.mod = static_cast<SDLMod>(mod);
     if (const SDLKey sym = special_sym(code); sym != SDLK_UNKNOWN) {
         k.sym = sym;
         if (down && code == key_delete) k.unicode = 127;
@@ -80,8 +129,14 @@ bool key_record(int code, bool down, SDL_keysym& k) {
     }
     if (code <= 0 || code > 0xFFFF) return false;
     if (code < 0x7F) {
-        k.sym = static_cast<SDLKey>(code);
-        if (down) k.unicode = static_cast<Uint16>(code);
+        const bool letter = is_letter(code);
+        k.sym = static_cast<SDLKey>(letter && mod != KMOD_NONE ? code | 0x20 : code);
+        int typed = code;
+        if (mod & KMOD_CTRL)
+            typed = with_ctrl(code);
+        else if (letter && (mod & KMOD_SHIFT))
+            typed = code & ~0x20;
+        if (down) k.unicode = static_cast<Uint16>(typed);
         return true;
     }
     const int u = code <= 0xFF ? code_point(code) : in_code_page(code) ? 0 : code;
@@ -113,10 +168,12 @@ void push(SDL_Event e) {
 
 bool push_key(int code, bool down) {
     SDL_Event e{};
-    if (!key_record(code, down, e.key.keysym)) return false;
+    const int after = down ? held_modifiers | modifier_bit(code) : held_modifiers & ~modifier_bit(code);
+    if (!key_record(code, down, down ? held_modifiers : after, e.key.keysym)) return false;
     e.key.type = down ? SDL_KEYDOWN : SDL_KEYUP;
     e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
     push(e);
+    held_modifiers = after;
     return true;
 }
 
@@ -140,7 +197,7 @@ bool key_release(int code) { return push_key(code, false); }
 
 bool key(int code) {
     SDL_keysym k;
-    if (!key_record(code, true, k)) return false;
+    if (!key_record(code, true, held_modifiers, k)) return false;
     return key_press(code) && key_release(code);
 }
 
@@ -211,6 +268,7 @@ std::size_t backlog() { return waiting().size(); }
 
 void clear_events() {
     waiting().clear();
+    held_modifiers = KMOD_NONE;
     // SDL's queue first, so that a close still in it does not end input;
     // then what the input side took from SDL already.
     SDL_PumpEvents();

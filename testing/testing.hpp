@@ -40,7 +40,21 @@ namespace genv::testing {
 // (256..65535, those Windows-1250 has excepted), or a key_ code that a key
 // produces (key_up .. key_scrl, key_f1 .. key_f15; key_f0 comes from no key).
 // ASCII keys carry their SDL key value, other characters their Unicode code
-// point. Shift is not simulated: key('A') gives 65 and then -65.
+// point. Without a modifier held, the code is the character: key('A') gives
+// 65 and then -65.
+//
+// The modifier keys (key_lshift, key_rshift, key_lctrl, key_rctrl,
+// key_lalt, key_ralt) are held from their key_press to their key_release,
+// and every key sent meanwhile reads as from a keyboard with them held:
+// gin.modifiers() gives their mod_ bits with it, and a letter is the key of
+// its lower case, which Ctrl makes the control character and otherwise Shift
+// the upper case. So with Shift held key('a') gives 65 and then -97 with
+// mod_shift, with Ctrl held key('s') gives 19 and then -115 with mod_ctrl,
+// Ctrl+Shift gives 19 too. Ctrl makes the other ASCII characters what X
+// makes of them (key('[') gives 27, key('3') 27, key('8') 127); Shift and
+// Alt leave every character but a letter as it is, since what they make of
+// one depends on the keyboard's layout: send the shifted character itself.
+// key(key_lctrl) alone presses and releases Ctrl, holding nothing after.
 bool key(int code);
 bool key_press(int code);
 bool key_release(int code);
@@ -78,7 +92,7 @@ bool next_event(event& ev);
 // Events queued by the kit that SDL's queue has not taken yet.
 std::size_t backlog();
 // Drops every queued event: the kit's, SDL's and those the input side
-// has taken from SDL.
+// has taken from SDL; the modifier keys held are let go, without events.
 void clear_events();
 
 // Events as the input side delivers them, for handing to a widget directly.

@@ -237,10 +237,6 @@ void TextField::handle(event ev) {
     }
     if (ev.type != ev_key) return;
 
-    // the Shift keys, heard whether active or not
-    if (ev.keycode == key_lshift || ev.keycode == -key_lshift) leftShift = ev.keycode > 0;
-    if (ev.keycode == key_rshift || ev.keycode == -key_rshift) rightShift = ev.keycode > 0;
-
     // keys: presses only, and only while active
     if (!clickedOn || ev.keycode <= 0) return;
     if (handleKey(ev.keycode) && onChange) onChange();
@@ -253,7 +249,8 @@ void TextField::handleMouse(const event& ev) {
         if (inside) {
             pressInside(ev);
         } else if (clickedOn) {
-            clickedOn = false; lookChanged();
+            clickedOn = false;
+            lookChanged();
             dragging = false;
             lastPress.counts = false;
         }

@@ -28,12 +28,18 @@
 //   anything else                  ignored, and every key while inactive
 //   gaining / losing the focus     activate / deactivate, only on a Form with
 //                                  setFocusActivation(true); else nothing
-// Shift counts as held from a press of either Shift key to its release,
-// as the field receives them. The time of a press is the event's time
-// field when it has one (ms), else the moment the field handles it. A held
-// key repeats only where gin.key_repeat is set; a repeat is a press like any
-// other. The change notice runs once after each event or call that changed
-// the text; caret and selection moves give none.
+// Shift is held when gin.modifiers() says so at the key or the press: the
+// modifiers of the last key event gin handed out, which in a form's pass is
+// the key being handled (for a press, the last key before it), whichever
+// widget got the Shift key itself. So a field entered with Shift down sees it
+// held, and one left before its release sees it let go. An event given to
+// handle without gin (built by hand) carries no modifiers of its own: gin's
+// state holds for it too, and a Shift key event built by hand holds nothing.
+// The time of a press is the event's time field when it has one (ms), else
+// the moment the field handles it. A held key repeats only where
+// gin.key_repeat is set; a repeat is a press like any other. The change
+// notice runs once after each event or call that changed the text; caret and
+// selection moves give none.
 #pragma once
 
 #include <functional>
@@ -61,8 +67,6 @@ class TextField : public Widget {
     int maxLen = 0;  // 0: no maximum
     bool clickedOn = false;
     bool dragging = false;  // a left press inside, until its release
-    bool leftShift = false;
-    bool rightShift = false;
     std::function<void()> onChange;
 
     // The last left press inside, for the double click.
@@ -81,7 +85,8 @@ class TextField : public Widget {
     // the text changed.
     bool replaceRange(int from, int to, const std::string& with);
     bool replaceSelection(const std::string& with);
-    bool shiftHeld() const { return leftShift || rightShift; }
+    // Shift as gin holds it now (see the top of the file).
+    static bool shiftHeld() { return (genv::gin.modifiers() & genv::mod_shift) != 0; }
 
     void handleMouse(const genv::event& ev);
     bool handleKey(int code);

@@ -36,6 +36,9 @@ TEST(WaitCalls, OnePumpPerWakeUpAndNoQueueCallPerEvent) {
         int events;
         bool poll;  // taken with poll_event rather than wait_event
     } rows[] = {{"one event", 1, false}, {"a hundred events", 100, false}, {"a hundred events polled", 100, true}};
+    // A window, so that a wait that finds nothing would sleep (without one,
+    // and with nothing else that could bring an event, it fails at once).
+    ASSERT_TRUE(gout.open(64, 64, false));
     for (const row& r : rows) {
         SCOPED_TRACE(r.what);
         event ev;

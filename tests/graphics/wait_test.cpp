@@ -1,6 +1,6 @@
-// The wait: polling without blocking, order across every source, quit signals (a console's Ctrl+C on
-// Windows) at the worst moment, pushes from other threads, the timer thread's signal mask, and the timed
-// wake-ups a full-screen window needs.
+// The wait: polling without blocking, order across every source, the end of a wait that nothing can wake
+// (no window, no timer), quit signals (a console's Ctrl+C on Windows) at the worst moment, pushes from other
+// threads, the timer thread's signal mask, and the timed wake-ups a full-screen window needs.
 //
 // Scenarios that end input run in a process of their own (a death test
 // that must exit with status 0); each has a watchdog, so a wait that never
@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -163,6 +164,127 @@ TEST_F(Wait, QuitBehindQueuedEventsComesInOrder) {
     }()));
 }
 
+// With no window, no timer and no key repeating, nothing can end a sleep:
+// a wait that finds nothing queued fails at once, as after the window's
+// close, and a loop over it ends. What is queued comes out first, a timer
+// or a repeating key is waited for, and the end holds only while nothing
+// can come. Each scenario runs in a process that has no window.
+std::string no_window_scenario(const std::function<std::string()>& body) {
+    watchdog dog(20, "the wait's return with no window");
+    if (SDL_GetVideoSurface()) return std::string("a window is open");
+    return body();
+}
+
+// A wait that must fail at once: "" when it did.
+std::string fails_at_once(const char* when) {
+    const auto start = std::chrono::steady_clock::now();
+    event ev = {1, 2, 3, 4, 5, 6};
+    const bool got = static_cast<bool>(gin >> ev);
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    if (got) return std::string(when) + ": gin still tests true, with " + show(ev);
+    if (!blank(ev)) return std::string(when) + ": the record is not blank: " + show(ev);
+    if (ms > 2000) return std::string(when) + ": the wait took " + std::to_string(ms) + " ms";
+    return std::string();
+}
+
+// The next event from a wait that must give one: "" when it is `want`.
+std::string gives(const event& want, const char* when) {
+    event ev;
+    if (!(gin >> ev)) return std::string(when) + ": the wait failed";
+    if (!same(ev, want)) return std::string(when) + ": expected " + show(want) + ", got " + show(ev);
+    return std::string();
+}
+
+TEST_F(Wait, WithNoWindowTheWaitEndsOnceNothingCanCome) {
+    const struct {
+        const char* what;
+        std::function<std::string()> body;
+    } rows[] = {
+        {"nothing queued: the wait fails, again and again",
+         [] {
+             std::string why = fails_at_once("the first wait");
+             if (why.empty()) why = fails_at_once("the second wait");
+             event ev;
+             if (why.empty() && gin.poll_event(ev)) why = "a poll found " + show(ev);
+             return why;
+         }},
+        {"what is queued comes out first",
+         [] {
+             if (!push(key(SDL_KEYDOWN, SDLK_a, 'a')) || !push(motion(5, 6, 0)))
+                 return std::string("SDL refused a push");
+             std::string why = gives(key_ev('a'), "the key");
+             if (why.empty()) why = gives(mouse_ev(0, 5, 6), "the motion");
+             if (why.empty()) why = fails_at_once("after them");
+             return why;
+         }},
+        {"a push from another thread before the wait comes out",
+         [] {
+             std::thread([] {
+                 SDL_Event e = user(41);
+                 SDL_PushEvent(&e);
+                 gin.wake();
+             }).join();
+             std::string why = gives(timer_ev(41), "the pushed event");
+             if (why.empty()) why = fails_at_once("after it");
+             return why;
+         }},
+        {"the timer running: the wait waits for its ticks",
+         [] {
+             gin.timer(20);
+             for (int i = 0; i < 3; ++i) {
+                 event ev;
+                 if (!(gin >> ev)) return "tick " + std::to_string(i) + ": the wait failed";
+                 if (ev.type != ev_timer) return "tick " + std::to_string(i) + ": got " + show(ev);
+             }
+             gin.timer(0);
+             // a tick may have come since the last one taken
+             event ev;
+             while (gin.poll_event(ev)) {
+             }
+             return fails_at_once("the timer stopped");
+         }},
+        {"a key repeating: the wait waits for the repeat",
+         [] {
+             gin.key_repeat(40, 20);
+             if (!push(key(SDL_KEYDOWN, SDLK_a, 'a'))) return std::string("SDL refused a push");
+             std::string why = gives(key_ev('a'), "the press");
+             if (why.empty()) why = gives(key_ev('a'), "its repeat");
+             if (!push(key(SDL_KEYUP, SDLK_a, 0))) return std::string("SDL refused a push");
+             if (why.empty()) why = gives(key_ev(-'a'), "the release");
+             if (why.empty()) why = fails_at_once("the key released");
+             gin.key_repeat(0, 0);
+             return why;
+         }},
+        {"a window opened afterwards brings input",
+         [] {
+             std::string why = fails_at_once("before the window");
+             if (!why.empty()) return why;
+             if (!gout.open(64, 64, false)) return std::string("no window");
+             event ev;
+             while (gin.poll_event(ev)) {  // the window's own events
+             }
+             if (!push(key(SDL_KEYDOWN, SDLK_b, 'b'))) return std::string("SDL refused a push");
+             why = gives(key_ev('b'), "with the window");
+             if (why.empty() && !gin) why = "gin tests false with the window open";
+             return why;
+         }},
+        {"a close ends input for good, window or not",
+         [] {
+             if (!push(quit_event())) return std::string("SDL refused a push");
+             std::string why = fails_at_once("the close");
+             if (!gout.open(64, 64, false)) return std::string("no window");
+             if (!push(key(SDL_KEYDOWN, SDLK_c, 'c'))) return std::string("SDL refused a push");
+             if (why.empty()) why = fails_at_once("a window opened after the close");
+             return why;
+         }},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        EXPECT_IN_OWN_PROCESS(no_window_scenario(r.body));
+    }
+}
+
 // How many times the wait reached its sleep.
 std::atomic<int> sleeps{0};
 
@@ -171,6 +293,13 @@ std::atomic<int> sleeps{0};
 // last look at the queues and right before it sleeps, the signal still ends
 // the wait, ahead of whatever is queued; also sent to the process while the
 // timer thread runs.
+//
+// A signal sent to the process goes to any of its threads that does not
+// block it, and is handled there whenever that thread runs: kill() may
+// return before it was handled. With events queued, the wait that follows
+// would then hand one out, rightly, since the signal had not come yet. So
+// a handler of the test's own, put behind the environment's, tells a case
+// when the signal has passed that one, and the case waits for it.
 struct signal_case {
     const char* what;
     int sig;
@@ -180,6 +309,26 @@ struct signal_case {
 };
 
 signal_case current;
+
+std::atomic<bool> signal_passed{false};
+struct sigaction behind_ours;  // SDL's handler, which the test's own calls in turn
+
+void note_signal(int sig) {
+    signal_passed = true;
+    if (behind_ours.sa_handler != SIG_DFL && behind_ours.sa_handler != SIG_IGN) behind_ours.sa_handler(sig);
+}
+
+// Puts note_signal between the environment's handler and SDL's.
+bool note_signals_behind_ours(int sig) {
+    detail::give_back_quit_signals();
+    struct sigaction mine {};
+    mine.sa_handler = note_signal;
+    sigemptyset(&mine.sa_mask);
+    const bool put = ::sigaction(sig, nullptr, &behind_ours) == 0 && !(behind_ours.sa_flags & SA_SIGINFO) &&
+                     ::sigaction(sig, &mine, nullptr) == 0;
+    detail::take_quit_signals();
+    return put;
+}
 
 void signal_at_the_worst_moment(int) {
     if (sleeps++ > 0) return;
@@ -202,12 +351,14 @@ std::string quit_signal_scenario(const signal_case& c) {
         gin >> ev;
         if (sleeps != 1) return "the wait did not reach its sleep once but " + std::to_string(sleeps) + " times";
     } else {
+        if (!note_signals_behind_ours(c.sig)) return std::string("no handler of the test's own");
         for (int i = 0; i < c.queued; ++i) push(nth_motion(i));
         if (!gin.poll_event(ev)) return std::string("no event queued");
         if (c.to_process)
             ::kill(::getpid(), c.sig);
         else
             ::raise(c.sig);
+        while (!signal_passed) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         gin >> ev;
     }
     if (gin) return "input goes on after the signal, with " + show(ev);

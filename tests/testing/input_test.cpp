@@ -115,6 +115,106 @@ TEST_F(Input, EachHelperRoundTripsThroughTheTranslation) {
     }
 }
 
+// A key and the modifiers gin gives with it.
+struct held_key {
+    event ev;
+    int mods;
+};
+
+std::string show(const std::vector<held_key>& keys) {
+    std::string s;
+    for (const held_key& k : keys) s += "\n  " + kit::describe(k.ev) + " mods " + std::to_string(k.mods);
+    return s.empty() ? " none" : s;
+}
+
+// Everything queued, each event with gin.modifiers() right after it.
+std::vector<held_key> drain_with_modifiers() {
+    std::vector<held_key> out;
+    event ev;
+    while (kit::next_event(ev)) out.push_back({ev, genv::gin.modifiers()});
+    return out;
+}
+
+::testing::AssertionResult same_keys(const std::vector<held_key>& got, const std::vector<held_key>& want) {
+    bool same = got.size() == want.size();
+    for (std::size_t i = 0; same && i < got.size(); ++i)
+        same = kit::same_event(got[i].ev, want[i].ev) && got[i].mods == want[i].mods;
+    if (same) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "expected" << show(want) << "\ngot" << show(got);
+}
+
+// Keys sent while the script holds a modifier read as a keyboard gives them:
+// the code the modifiers make, the release of the key's own value, and the
+// modifiers on gin. Ctrl+S can be told from S.
+TEST_F(Input, KeysWhileAModifierIsHeldReadAsFromAKeyboard) {
+    using namespace genv;
+    const int shift = mod_shift, ctrl = mod_ctrl, alt = mod_alt;
+    auto k = [](int code, int mods) { return held_key{key_event(code), mods}; };
+    // hold(m, f): presses the modifier key m, runs f, releases m.
+    auto hold = [](int m, const std::function<bool()>& f) { return kit::key_press(m) && f() && kit::key_release(m); };
+    struct row {
+        const char* what;
+        std::function<bool()> send;
+        std::vector<held_key> want;
+    } rows[] = {
+        {"Shift+a",
+         [&] { return hold(key_lshift, [] { return kit::key('a'); }); },
+         {k(key_lshift, shift), k('A', shift), k(-'a', shift), k(-key_lshift, 0)}},
+        {"Shift+A: the key of a",
+         [&] { return hold(key_rshift, [] { return kit::key('A'); }); },
+         {k(key_rshift, shift), k('A', shift), k(-'a', shift), k(-key_rshift, 0)}},
+        {"Ctrl+S",
+         [&] { return hold(key_lctrl, [] { return kit::key('s'); }); },
+         {k(key_lctrl, ctrl), k(19, ctrl), k(-'s', ctrl), k(-key_lctrl, 0)}},
+        {"Ctrl+S, then S",
+         [&] { return hold(key_rctrl, [] { return kit::key('S'); }) && kit::key('s'); },
+         {k(key_rctrl, ctrl), k(19, ctrl), k(-'s', ctrl), k(-key_rctrl, 0), k('s', 0), k(-'s', 0)}},
+        {"Ctrl+Shift+S: the control character too",
+         [&] { return hold(key_lctrl, [&] { return hold(key_lshift, [] { return kit::key('s'); }); }); },
+         {k(key_lctrl, ctrl), k(key_lshift, ctrl | shift), k(19, ctrl | shift), k(-'s', ctrl | shift),
+          k(-key_lshift, ctrl), k(-key_lctrl, 0)}},
+        {"Ctrl+I and Tab: both 9, told apart by the modifiers",
+         [&] { return hold(key_lctrl, [] { return kit::key('i'); }) && kit::key(key_tab); },
+         {k(key_lctrl, ctrl), k(9, ctrl), k(-'i', ctrl), k(-key_lctrl, 0), k(9, 0), k(-9, 0)}},
+        {"Ctrl with signs and digits, as X makes them",
+         [&] { return hold(key_lctrl, [] { return kit::key('[') && kit::key('3') && kit::key('8'); }); },
+         {k(key_lctrl, ctrl), k(27, ctrl), k(-'[', ctrl), k(27, ctrl), k(-'3', ctrl), k(127, ctrl), k(-'8', ctrl),
+          k(-key_lctrl, 0)}},
+        {"Ctrl+Space: no character, the key's value",
+         [&] { return hold(key_lctrl, [] { return kit::key(' '); }); },
+         {k(key_lctrl, ctrl), k(' ', ctrl), k(-' ', ctrl), k(-key_lctrl, 0)}},
+        {"Alt+x",
+         [&] { return hold(key_lalt, [] { return kit::key('x'); }); },
+         {k(key_lalt, alt), k('x', alt), k(-'x', alt), k(-key_lalt, 0)}},
+        {"Shift with a digit, a sign and o double acute: as given",
+         [&] { return hold(key_lshift, [] { return kit::key('1') && kit::key('!') && kit::key(0xF5); }); },
+         {k(key_lshift, shift), k('1', shift), k(-'1', shift), k('!', shift), k(-'!', shift), k(0xF5, shift),
+          k(-0xF5, shift), k(-key_lshift, 0)}},
+        {"Shift+Left",
+         [&] { return hold(key_lshift, [] { return kit::key(key_left); }); },
+         {k(key_lshift, shift), k(key_left, shift), k(-key_left, shift), k(-key_lshift, 0)}},
+        {"both Shift keys: one let go, the other holds",
+         [] {
+             return kit::key_press(key_lshift) && kit::key_press(key_rshift) && kit::key_release(key_lshift) &&
+                    kit::key('b') && kit::key_release(key_rshift) && kit::key('b');
+         },
+         {k(key_lshift, shift), k(key_rshift, shift), k(-key_lshift, shift), k('B', shift), k(-'b', shift),
+          k(-key_rshift, 0), k('b', 0), k(-'b', 0)}},
+        {"a modifier key pressed and released holds nothing",
+         [] { return kit::key(key_lctrl) && kit::key('s'); },
+         {k(key_lctrl, ctrl), k(-key_lctrl, 0), k('s', 0), k(-'s', 0)}},
+        {"clearing lets go",
+         [] { return kit::key_press(key_lshift) && (kit::clear_events(), true) && kit::key('a'); },
+         {k('a', 0), k(-'a', 0)}},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        ASSERT_TRUE(r.send());
+        EXPECT_TRUE(same_keys(drain_with_modifiers(), r.want));
+        kit::clear_events();
+    }
+}
+
 // The kit's own code page against the translation's: each byte typed comes
 // back as itself; the five the code page leaves unassigned no key types.
 TEST_F(Input, EveryWindows1250ByteComesBackAsItself) {
@@ -305,6 +405,39 @@ TEST_F(Running, ALongScriptReachesTheFormWhole) {
     EXPECT_EQ(kit::run(form), 803u);
     ASSERT_EQ(a.seen.size(), 803u);
     EXPECT_TRUE(kit::same_event(a.seen.back(), key_event(-'z')));
+}
+
+// A program's own widget that saves on Ctrl+S and types an s on S.
+class Editor : public Widget {
+public:
+    Editor() : Widget(10, 10, 100, 50) {}
+    void draw() const override {}
+    void handle(event ev) override {
+        if (ev.type != genv::ev_key || ev.keycode <= 0) return;
+        if (ev.keycode == 19 && (genv::gin.modifiers() & genv::mod_ctrl))
+            ++saves;
+        else if (ev.keycode >= 32 && ev.keycode <= 255)
+            typed += static_cast<char>(ev.keycode);
+    }
+    int saves = 0;
+    std::string typed;
+};
+
+TEST_F(Running, AFormTellsCtrlSFromS) {
+    Form form;
+    Editor e;
+    form.add(e);
+    form.setFocus(e);
+    ASSERT_TRUE(kit::type("as"));
+    ASSERT_TRUE(kit::key_press(genv::key_rctrl));
+    ASSERT_TRUE(kit::key('s'));
+    ASSERT_TRUE(kit::key_release(genv::key_rctrl));
+    ASSERT_TRUE(kit::key_press(genv::key_lshift));
+    ASSERT_TRUE(kit::key('s'));
+    ASSERT_TRUE(kit::key_release(genv::key_lshift));
+    kit::run(form);
+    EXPECT_EQ(e.saves, 1);
+    EXPECT_EQ(e.typed, "asS");
 }
 
 TEST(EventRecords, BuildersFillTheirFieldsAndNothingElse) {

@@ -109,6 +109,11 @@ private:
 };
 
 // ---- The seeded generator ---------------------------------------------------
+//
+// A seed must give the same scenario whatever compiler builds the test, and
+// a compiler evaluates a call's arguments in an order of its own: so no call
+// takes two draws as arguments. Each draw is a statement of its own, the
+// last argument's first.
 
 class dice {
 public:
@@ -119,6 +124,16 @@ public:
     template <typename T>
     const T& of(const std::vector<T>& v) {
         return v[static_cast<std::size_t>(below(static_cast<int>(v.size())))];
+    }
+    // A colour's three components, blue drawn first.
+    struct rgb {
+        int r, g, b;
+    };
+    rgb colour() {
+        const int b = below(256);
+        const int g = below(256);
+        const int r = below(256);
+        return {r, g, b};
     }
 
 private:
@@ -183,13 +198,18 @@ struct world {
             case textbox:
                 w = std::make_unique<TextBox>(x, y, sx, sy, words(d, 1));
                 break;
-            case numeric:
-                w = std::make_unique<NumericUpDown>(x, y, sx, sy, d.in(-30, 10), d.in(-5, 60));
+            case numeric: {
+                const int most = d.in(-5, 60);
+                const int least = d.in(-30, 10);
+                w = std::make_unique<NumericUpDown>(x, y, sx, sy, least, most);
                 break;
-            case listbox:
-                w = std::make_unique<ListBox>(x, y, sx, sy, items(d, 12), static_cast<unsigned>(d.in(0, 6)),
-                                              ListBox::quiet);
+            }
+            case listbox: {
+                const auto rows = static_cast<unsigned>(d.in(0, 6));
+                std::vector<std::string> content = items(d, 12);
+                w = std::make_unique<ListBox>(x, y, sx, sy, std::move(content), rows, ListBox::quiet);
                 break;
+            }
             case textfield:
                 w = std::make_unique<TextField>(x, y, sx, sy, words(d, 4));
                 break;
@@ -263,7 +283,10 @@ void build(world& wd, const setup& s, dice& d) {
     wd.options(wd.mainForm, d);
     wd.options(wd.dialog, d);
     wd.mainBackground = s.background;
-    if (s.background) wd.mainForm.setBackground(d.below(256), d.below(256), d.below(256));
+    if (s.background) {
+        const dice::rgb c = d.colour();
+        wd.mainForm.setBackground(c.r, c.g, c.b);
+    }
     wd.dialogBackground = d.chance(30);
     if (wd.dialogBackground) wd.dialog.setBackground(20, 20, 60);
     wd.mainMarker = s.marker;
@@ -321,12 +344,16 @@ std::string change(world& wd, dice& d) {
                 case 0:
                     l.setText(words(d, 3));
                     return what + "setText \"" + l.getText() + "\"";
-                case 1:
-                    l.setColor(d.below(256), d.below(256), d.below(256));
+                case 1: {
+                    const dice::rgb c = d.colour();
+                    l.setColor(c.r, c.g, c.b);
                     return what + "setColor";
-                default:
-                    l.setBackground(d.below(256), d.below(256), d.below(256));
+                }
+                default: {
+                    const dice::rgb c = d.colour();
+                    l.setBackground(c.r, c.g, c.b);
                     return what + "setBackground";
+                }
             }
         }
         case button:
@@ -410,9 +437,12 @@ std::string change(world& wd, dice& d) {
                 case 1:
                     f.setMaxLength(d.in(0, 12));
                     return what + "setMaxLength";
-                default:
-                    f.select(d.in(-1, 20), d.in(-1, 20));
+                default: {
+                    const int caret = d.in(-1, 20);
+                    const int anchor = d.in(-1, 20);
+                    f.select(anchor, caret);
                     return what + "select";
+                }
             }
         }
         case swatch:
@@ -541,7 +571,8 @@ outcome play(const setup& s, int bpp, bool drawAlways, int stopAt = -1) {
         for (int n = d.below(3); n > 0; --n) what += change(wd, d) + "; ";
         if (d.chance(30)) outside += d.in(1, 9), what += "outside state changed; ";
         if (wd.mainBackground && d.chance(5)) {
-            wd.mainForm.setBackground(d.below(256), d.below(256), d.below(256));
+            const dice::rgb c = d.colour();
+            wd.mainForm.setBackground(c.r, c.g, c.b);
             what += "main background changed; ";
         }
         if (d.chance(2)) {

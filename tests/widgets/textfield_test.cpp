@@ -30,6 +30,35 @@ const event outside = press(300, 300);
 const event shiftDown = key(key_lshift);
 const event shiftUp = key(-key_lshift);
 
+// Hands f the event as a form's pass does, and returns what f got: a key
+// goes through SDL's queue and gin, so that gin.modifiers() holds what a
+// keyboard gives with it (a Shift press holds Shift for the keys after it,
+// which Shift may change: 'a' comes as 'A'); any other event goes as it is.
+event deliver(TextField& f, const event& ev) {
+    if (ev.type != ev_key) {
+        f.handle(ev);
+        return ev;
+    }
+    const bool sent = ev.keycode > 0 ? kit::key_press(ev.keycode) : kit::key_release(-ev.keycode);
+    event got{};
+    if (!sent || !kit::next_event(got) || got.type != ev_key) {
+        ADD_FAILURE() << "the kit did not deliver " << kit::describe(ev);
+        return got;
+    }
+    f.handle(got);
+    return got;
+}
+
+// Lets go of every modifier key: the kit forgets those it holds, and gin
+// reads a key event without them.
+void letGo() {
+    kit::clear_events();
+    ASSERT_TRUE(kit::key_release(key_lshift));
+    event ev;
+    ASSERT_TRUE(kit::next_event(ev));
+    ASSERT_EQ(gin.modifiers(), 0);
+}
+
 // A left press at (x, 60) with the given time field.
 event pressAt(int x, int time, int y = 60) {
     event ev = press(x, y);
@@ -38,7 +67,14 @@ event pressAt(int x, int time, int y = 60) {
 }
 int columnOf(int boundary) { return fx + 2 + 8 * boundary; }
 
-class TextFieldTest : public Screen {};
+class TextFieldTest : public Screen {
+protected:
+    void SetUp() override {
+        Screen::SetUp();
+        letGo();
+    }
+    void TearDown() override { letGo(); }
+};
 
 // An active field holding `text` with the caret at `caret` and the anchor at `anchor`.
 struct Field {
@@ -148,6 +184,7 @@ TEST_F(TextFieldTest, RandomKeysFollowTheModel) {
     for (const int max : {0, 15}) {
         for (unsigned seed = 1; seed <= 20; ++seed) {
             std::mt19937 rng(seed);
+            letGo();  // the model starts with no Shift held
             TextField f(fx, fy, fw, fh, "");
             f.setMaxLength(max);
             int notices = 0;
@@ -167,7 +204,7 @@ TEST_F(TextFieldTest, RandomKeysFollowTheModel) {
                     pick -= weights[g];
                 }
                 const int before = f.firstVisible();
-                f.handle(key(code));
+                code = deliver(f, key(code)).keycode;
                 m.key(code);
                 const std::string where = "max " + std::to_string(max) + ", seed " + std::to_string(seed) + ", step " +
                                           std::to_string(step) + ", code " + std::to_string(code);
@@ -240,7 +277,8 @@ TEST_F(TextFieldTest, KeysEditAroundTheCaret) {
     };
     for (const auto& c : cases) {
         Field t(c.text, c.anchor, c.caret);
-        for (const event& ev : c.keys) t.f.handle(ev);
+        for (const event& ev : c.keys) deliver(t.f, ev);
+        letGo();
         EXPECT_EQ(t.f.getText(), c.want) << c.name;
         EXPECT_EQ(t.f.caret(), c.wantCaret) << c.name;
         EXPECT_EQ(t.f.selectionStart(), std::min(c.wantAnchor, c.wantCaret)) << c.name;
@@ -259,10 +297,10 @@ TEST_F(TextFieldTest, OnlyAnActiveFieldTakesKeys) {
     EXPECT_FALSE(f.active());
     f.handle(key('x'));
     EXPECT_EQ(f.getText(), "abc") << "after a press outside";
-    // Shift is heard while inactive, so a Shift held into the field counts.
-    f.handle(shiftDown);
+    // A Shift held into the field counts.
+    deliver(f, shiftDown);
     f.handle(inside);
-    f.handle(key(key_home));
+    deliver(f, key(key_home));
     EXPECT_EQ(state(f), "\"abc\" caret 0 selection 0..3") << "the press at (60, 60) put the caret at the end";
 }
 
@@ -436,7 +474,8 @@ TEST_F(TextFieldTest, TheNoticeComesOnceForEachChange) {
         Field t("ab", 2, 2);
         int notices = 0;
         t.f.setOnChange([&] { ++notices; });
-        for (const int code : c.keys) t.f.handle(key(code));
+        for (const int code : c.keys) deliver(t.f, key(code));
+        letGo();
         EXPECT_EQ(notices, c.notices) << c.name;
     }
 }
@@ -509,7 +548,8 @@ TEST_F(TextFieldTest, PressesDragsAndDoubleClicks) {
     };
     for (const auto& c : cases) {
         TextField f(fx, fy, fw, fh, c.text);
-        for (const event& ev : c.events) f.handle(ev);
+        for (const event& ev : c.events) deliver(f, ev);
+        letGo();
         EXPECT_EQ(f.active(), c.active) << c.name;
         EXPECT_EQ(f.caret(), c.caret) << c.name;
         EXPECT_EQ(f.selectionStart(), std::min(c.anchor, c.caret)) << c.name;
@@ -701,6 +741,80 @@ TEST_F(TextFieldTest, FollowsTheFocusWhenTheFormAsks) {
     form.pass(key('y'));
     EXPECT_EQ(a.getText(), "x");
     EXPECT_EQ(b.getText(), "y");
+}
+
+// Shift is the keyboard's, not what the field heard of it: Shift+Tab takes
+// the focus away with Shift down and the release goes to another widget, or
+// brings it with Shift already down.
+TEST_F(TextFieldTest, ShiftIsTheKeyboardsWhereverItsKeysWent) {
+    enum script { leftByShiftTab, enteredByShiftTab };
+    const struct {
+        const char* name;
+        script how;
+        std::vector<int> keys;  // in a, with the caret at the end of "abcd"; none: a press at boundary 2
+        std::string want;
+        int wantAnchor, wantCaret;
+    } cases[] = {
+        {"left by Shift+Tab, back by Tab: Left moves", leftByShiftTab, {key_left}, "abcd", 3, 3},
+        {"Home moves", leftByShiftTab, {key_home}, "abcd", 0, 0},
+        {"End moves", leftByShiftTab, {key_left, 'x', key_left, key_end}, "abcxd", 5, 5},
+        {"a press inside moves the caret", leftByShiftTab, {}, "abcd", 2, 2},
+        {"entered by Shift+Tab with Shift down: Left selects", enteredByShiftTab, {key_left}, "abcd", 4, 3},
+        {"Home selects to the start", enteredByShiftTab, {key_home}, "abcd", 4, 0},
+        {"a press inside extends from the caret", enteredByShiftTab, {}, "abcd", 4, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Form form;
+        TextField a(20, 50, 100, 30, ""), b(20, 100, 100, 30, "");
+        form.add(a);
+        form.add(b);
+        form.setTabFocus(true);
+        form.setFocusActivation(true);
+        ASSERT_TRUE(kit::key(key_tab));  // to a
+        ASSERT_TRUE(kit::type("abcd"));
+        if (c.how == leftByShiftTab) {
+            ASSERT_TRUE(kit::key_press(key_lshift));
+            ASSERT_TRUE(kit::key(key_tab));  // back to b, Shift down
+            ASSERT_TRUE(kit::key_release(key_lshift));
+            ASSERT_TRUE(kit::key(key_tab));  // to a again
+        } else {
+            ASSERT_TRUE(kit::key(key_tab));  // to b
+            ASSERT_TRUE(kit::key_press(key_lshift));
+            ASSERT_TRUE(kit::key(key_tab));  // back to a, Shift still down
+        }
+        for (const int code : c.keys) ASSERT_TRUE(kit::key(code));
+        if (c.keys.empty()) {
+            ASSERT_TRUE(kit::click(columnOf(2), 60));
+        }
+        kit::run(form);
+        ASSERT_EQ(form.focus(), &a);
+        EXPECT_EQ(a.getText(), c.want);
+        EXPECT_EQ(a.caret(), c.wantCaret);
+        EXPECT_EQ(a.selectionStart(), std::min(c.wantAnchor, c.wantCaret));
+        EXPECT_EQ(a.selectionEnd(), std::max(c.wantAnchor, c.wantCaret));
+        letGo();
+    }
+}
+
+// A hand-made event carries no modifiers: gin's hold for it, and a Shift
+// key built by hand holds nothing.
+TEST_F(TextFieldTest, HandMadeKeysTakeShiftFromGin) {
+    Field plain("abc", 3, 3);
+    plain.f.handle(shiftDown);
+    plain.f.handle(key(key_left));
+    EXPECT_EQ(state(plain.f), "\"abc\" caret 2 selection 2..2") << "a Shift key event by hand";
+
+    Field held("abc", 3, 3);
+    ASSERT_TRUE(kit::key_press(key_rshift));
+    event ev;
+    ASSERT_TRUE(kit::next_event(ev));  // gin now holds Shift; the field never heard of it
+    held.f.handle(key(key_left));
+    held.f.handle(key(key_left));
+    EXPECT_EQ(state(held.f), "\"abc\" caret 1 selection 1..3") << "Shift held on gin";
+    held.f.handle(shiftUp);
+    held.f.handle(key(key_right));
+    EXPECT_EQ(state(held.f), "\"abc\" caret 2 selection 2..3") << "a release by hand lets go of nothing";
 }
 
 TEST_F(TextFieldTest, TypingThroughTheRealEventPath) {
