@@ -296,6 +296,10 @@ TEST_F(ClipboardFlood, PastedTextIsBoundedByTheLimit) {
 // Xlib's default ends the program, as on any X error.
 TEST_F(ClipboardFlood, TheProgramsOwnXErrorsStillReachItsHandler) {
     for (const bool own_handler : {true, false}) {
+        // Over SDL2 the default behind the clipboard's handler is SDL2's,
+        // and an error does not end the program: only a handler of the
+        // program's own is looked at there.
+        if (!own_handler && SDL_Linked_Version()->patch >= 50) continue;
         SCOPED_TRACE(own_handler ? "with a handler of the program's own" : "with Xlib's default handler");
         ASSERT_NO_FATAL_FAILURE(
             start("old", own_handler ? std::vector<std::string>{"--x-errors"} : std::vector<std::string>{}));
