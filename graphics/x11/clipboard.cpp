@@ -248,18 +248,11 @@ std::size_t most_bytes(Display* d) {
 constexpr int flood_queue_length = 1024;
 
 // Whether the window is one of SDL's: where it draws, its frame, its full
-// screen. SDL writes the record of its own build; the room around ours
-// keeps even a larger one inside our storage.
+// screen.
 bool sdl_window(Window w) {
-    union {
-        SDL_SysWMinfo info;
-        unsigned char room[1024];
-    } wm;
-    std::memset(&wm, 0, sizeof wm.info);
-    SDL_VERSION(&wm.info.version);
-    if (SDL_GetWMInfo(&wm.info) != 1 || wm.info.subsystem != SDL_SYSWM_X11) return false;
-    const auto& sdl = wm.info.info.x11;
-    return w == sdl.window || w == sdl.wmwindow || w == sdl.fswindow;
+    unsigned long window = 0, frame = 0, full_screen = 0;
+    if (!detail::sdl_x11_window(nullptr, &window, &frame, &full_screen)) return false;
+    return w == window || w == frame || w == full_screen;
 }
 
 const std::string& held_for(Atom target) {

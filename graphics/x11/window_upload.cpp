@@ -280,7 +280,8 @@ bool open_plain(Display* d, const XWindowAttributes& a, SDL_Surface* window) {
 
 // SDL writes the record of its own build; the room around ours keeps even
 // a larger one inside our storage.
-bool detail::sdl_x11_window(Display** display, unsigned long* window) {
+bool detail::sdl_x11_window(Display** display, unsigned long* window, unsigned long* frame,
+                            unsigned long* full_screen) {
     union {
         SDL_SysWMinfo info;
         unsigned char room[1024];
@@ -290,6 +291,8 @@ bool detail::sdl_x11_window(Display** display, unsigned long* window) {
     if (SDL_GetWMInfo(&wm.info) != 1 || wm.info.subsystem != SDL_SYSWM_X11) return false;
     if (display) *display = wm.info.info.x11.display;
     if (window) *window = wm.info.info.x11.window;
+    if (frame) *frame = wm.info.info.x11.wmwindow;
+    if (full_screen) *full_screen = wm.info.info.x11.fswindow;
     return true;
 }
 

@@ -10,9 +10,11 @@ typedef struct _XDisplay Display;
 
 namespace genv::detail {
 
-// SDL's X11 display and window (0 before a window is open); false when SDL
-// runs another driver. Either pointer may be null.
-bool sdl_x11_window(Display** display, unsigned long* window);
+// SDL's X11 display and window (0 before a window is open), and the window
+// manager's frame and the full-screen window SDL keeps beside it; false when
+// SDL runs another driver. Any pointer may be null.
+bool sdl_x11_window(Display** display, unsigned long* window, unsigned long* frame = nullptr,
+                    unsigned long* full_screen = nullptr);
 
 // The library itself sent requests on the display (an upload straight
 // into the window), starting at request number `before`. They read no
